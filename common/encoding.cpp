@@ -1,0 +1,285 @@
+#include "encoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+static_assert(std::endian::native == std::endian::little, "iconv is asked for UTF-16LE");
+
+namespace {
+
+constexpr char16_t kReplacement = u'\uFFFD';
+// U+FFFD in GB18030.
+constexpr std::string_view kGbReplacement = "\x84\x31\xA4\x37";
+
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// One iconv conversion, opened once per thread and reused.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts [in, in + inLeft) into [out, out + outLeft) as far as it goes.
+  // Returns 0 when all input was taken, else the errno that stopped it.
+  int convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
+    char* source = const_cast<char*>(in);
+    const std::size_t result = iconv(cd_, &source, &inLeft, &out, &outLeft);
+    in = source;
+    if (result != static_cast<std::size_t>(-1)) return 0;
+    const int error = errno;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return error;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& gbToUtf16() {
+  thread_local Converter converter("UTF-16LE", "GB18030");
+  return converter;
+}
+
+Converter& utf16ToGb() {
+  thread_local Converter converter("GB18030", "UTF-16LE");
+  return converter;
+}
+
+// Decodes a run of non-ASCII GB18030 bytes; each byte becomes at most one unit.
+void decodeGbRun(std::string_view run, std::u16string& out) {
+  const std::size_t base = out.size();
+  out.resize(base + run.size());
+  char* target = reinterpret_cast<char*>(out.data() + base);
+  std::size_t targetLeft = run.size() * sizeof(char16_t);
+  const char* source = run.data();
+  std::size_t sourceLeft = run.size();
+  while (sourceLeft > 0) {
+    if (gbToUtf16().convert(source, sourceLeft, target, targetLeft) == 0) break;
+    // Invalid or truncated: this byte is one U+FFFD; try again at the next.
+    std::memcpy(target, &kReplacement, sizeof kReplacement);
+    target += sizeof kReplacement;
+    targetLeft -= sizeof kReplacement;
+    ++source;
+    --sourceLeft;
+  }
+  out.resize(out.size() - targetLeft / sizeof(char16_t));
+}
+
+// Encodes a run of non-ASCII UTF-16 units; each unit becomes at most 4 bytes.
+void encodeGbRun(std::u16string_view run, std::string& out) {
+  const std::size_t base = out.size();
+  out.resize(base + run.size() * 4);
+  char* target = out.data() + base;
+  std::size_t targetLeft = run.size() * 4;
+  const char* source = reinterpret_cast<const char*>(run.data());
+  std::size_t sourceLeft = run.size() * sizeof(char16_t);
+  while (sourceLeft > 0) {
+    if (utf16ToGb().convert(source, sourceLeft, target, targetLeft) == 0) break;
+    // A lone surrogate (or a pair cut off at the end of the run).
+    std::memcpy(target, kGbReplacement.data(), kGbReplacement.size());
+    target += kGbReplacement.size();
+    targetLeft -= kGbReplacement.size();
+    source += sizeof(char16_t);
+    sourceLeft -= sizeof(char16_t);
+  }
+  out.resize(out.size() - targetLeft);
+}
+
+void appendCodePoint(char32_t c, std::u16string& out) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  }
+}
+
+// The shape of a UTF-8 sequence by its first byte: how many bytes follow, and
+// the range the first of them must lie in (the later ones lie in 80..BF).
+struct Utf8Lead {
+  int trailing;  // -1: the byte starts no sequence
+  unsigned char low, high;
+};
+
+Utf8Lead utf8Lead(unsigned char b) {
+  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
+  if (b == 0xE0) return {2, 0xA0, 0xBF};
+  if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return {2, 0x80, 0xBF};
+  if (b == 0xED) return {2, 0x80, 0x9F};
+  if (b == 0xF0) return {3, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
+  if (b == 0xF4) return {3, 0x80, 0x8F};
+  return {-1, 0, 0};
+}
+
+// Length of the ASCII prefix of bytes, eight at a time.
+std::size_t asciiPrefix(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
+// The length a GB18030 sequence that starts at bytes[i] (>= 0x80) has by its
+// shape: 4 when the second byte is a digit, 2 for any other trail byte, else 1.
+std::size_t gbSequenceLength(std::string_view bytes, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(bytes[i]);
+  if (lead < 0x81 || lead > 0xFE || i + 1 >= bytes.size()) return 1;
+  const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+  if (trail >= 0x30 && trail <= 0x39) return std::min<std::size_t>(4, bytes.size() - i);
+  if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  return 1;
+}
+
+}  // namespace
+
+Utf8Check CheckUtf8(std::string_view bytes) {
+  Utf8Check check;
+  std::size_t i = 0;
+  while (true) {
+    i += asciiPrefix(bytes.substr(i));
+    if (i >= bytes.size()) return check;
+    const Utf8Lead lead = utf8Lead(static_cast<unsigned char>(bytes[i]));
+    if (lead.trailing < 0 || bytes.size() - i <= static_cast<std::size_t>(lead.trailing))
+      return {false, check.multibyte};
+    for (int k = 1; k <= lead.trailing; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+      const unsigned char low = k == 1 ? lead.low : 0x80;
+      const unsigned char high = k == 1 ? lead.high : 0xBF;
+      if (b < low || b > high) return {false, check.multibyte};
+    }
+    check.multibyte = true;
+    i += static_cast<std::size_t>(lead.trailing) + 1;
+  }
+}
+
+void DecodeUtf8(std::string_view bytes, std::u16string& out) {
+  out.reserve(out.size() + bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    const Utf8Lead lead = utf8Lead(b);
+    if (lead.trailing < 0) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t c = b & (0x3F >> lead.trailing);
+    std::size_t taken = 1;
+    bool complete = true;
+    for (int k = 1; k <= lead.trailing; ++k, ++taken) {
+      if (i + taken >= bytes.size()) {
+        complete = false;
+        break;
+      }
+      const auto t = static_cast<unsigned char>(bytes[i + taken]);
+      const unsigned char low = k == 1 ? lead.low : 0x80;
+      const unsigned char high = k == 1 ? lead.high : 0xBF;
+      if (t < low || t > high) {
+        complete = false;
+        break;
+      }
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (complete)
+      appendCodePoint(c, out);
+    else
+      out.push_back(kReplacement);
+    i += taken;
+  }
+}
+
+void EncodeUtf8(std::u16string_view text, std::string& out) {
+  out.reserve(out.size() + text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+      c = kReplacement;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+void DecodeGb18030(std::string_view bytes, std::u16string& out) {
+  out.reserve(out.size() + bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t ascii = asciiPrefix(bytes.substr(i));
+    for (std::size_t k = 0; k < ascii; ++k) out.push_back(static_cast<unsigned char>(bytes[i + k]));
+    i += ascii;
+    // The run of multi-byte sequences that starts here. Their trail bytes may
+    // lie in the ASCII range, so the run is cut by structure, never inside a
+    // sequence; iconv then decides what each sequence means.
+    const std::size_t start = i;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80)
+      i += gbSequenceLength(bytes, i);
+    if (i > start) decodeGbRun(bytes.substr(start, i - start), out);
+  }
+}
+
+void EncodeGb18030(std::u16string_view text, std::string& out) {
+  out.reserve(out.size() + text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] < 0x80) out.push_back(static_cast<char>(text[i++]));
+    std::size_t end = i;
+    while (end < text.size() && text[end] >= 0x80) ++end;
+    if (end > i) encodeGbRun(text.substr(i, end - i), out);
+    i = end;
+  }
+}
+
+std::string Gb18030ToUtf8(std::string_view bytes) {
+  std::u16string text;
+  DecodeGb18030(bytes, text);
+  std::string out;
+  EncodeUtf8(text, out);
+  return out;
+}
+
+std::string Utf8ToGb18030(std::string_view bytes) {
+  std::u16string text;
+  DecodeUtf8(bytes, text);
+  std::string out;
+  EncodeGb18030(text, out);
+  return out;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Conversions between the encodings the tools meet: UTF-8, UTF-16 and
+// GB18030, the superset of GBK in which the analysed text and the report are
+// written. Every function here is total: bytes that cannot be decoded become
+// U+FFFD, and a lone surrogate is encoded as U+FFFD.
+
+struct Utf8Check {
+  bool valid = true;       // the bytes are well-formed UTF-8 (no overlong forms, no surrogates)
+  bool multibyte = false;  // and hold at least one multi-byte sequence
+};
+Utf8Check CheckUtf8(std::string_view bytes);
+
+// Appends the UTF-16 decoding of UTF-8 bytes. Each maximal ill-formed
+// subsequence becomes one U+FFFD, as web browsers do.
+void DecodeUtf8(std::string_view bytes, std::u16string& out);
+
+// Appends the UTF-8 encoding of UTF-16 text.
+void EncodeUtf8(std::u16string_view text, std::string& out);
+
+// Appends the UTF-16 decoding of GB18030 bytes. A byte that starts no valid
+// sequence becomes U+FFFD and decoding goes on at the next byte.
+void DecodeGb18030(std::string_view bytes, std::u16string& out);
+
+// Appends the GB18030 encoding of UTF-16 text: 1 byte for ASCII, 2 bytes for
+// a GBK character, 4 bytes for anything else.
+void EncodeGb18030(std::u16string_view text, std::string& out);
+
+// Shorthands for callers that convert whole strings.
+std::string Gb18030ToUtf8(std::string_view bytes);
+std::string Utf8ToGb18030(std::string_view bytes);

@@ -1,0 +1,197 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kOutputBuffer = std::size_t{1} << 20;
+
+std::string describe(int error) { return std::strerror(error); }
+
+SourceFile failed(SourceFile::Failure failure, std::string cause) {
+  SourceFile file;
+  file.failure = failure;
+  file.cause = std::move(cause);
+  return file;
+}
+
+// Reads fd to its end into file.bytes; more than maxBytes is a failure.
+SourceFile readToEnd(int fd, std::uint64_t maxBytes, std::size_t expected) {
+  SourceFile file;
+  file.bytes.resize(expected);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == file.bytes.size()) {
+      if (filled > maxBytes) return failed(SourceFile::Failure::CannotOpen, describe(EFBIG));
+      file.bytes.resize(std::max<std::size_t>(filled * 2, 64 * 1024));
+    }
+    const ssize_t n = ::read(fd, file.bytes.data() + filled, file.bytes.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failed(SourceFile::Failure::CannotRead, describe(errno));
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  if (filled > maxBytes) return failed(SourceFile::Failure::CannotOpen, describe(EFBIG));
+  file.bytes.resize(filled);
+  return file;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return failed(SourceFile::Failure::CannotOpen, describe(errno));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return failed(SourceFile::Failure::CannotOpen, describe(errno));
+  if (S_ISDIR(status.st_mode)) return failed(SourceFile::Failure::CannotOpen, describe(EISDIR));
+  if (!S_ISREG(status.st_mode)) return failed(SourceFile::Failure::CannotOpen, "Not a regular file");
+  if (static_cast<std::uint64_t>(status.st_size) > maxBytes)
+    return failed(SourceFile::Failure::CannotOpen, describe(EFBIG));
+  // One byte more than expected, so that the end is seen without growing.
+  return readToEnd(fd.get(), maxBytes, static_cast<std::size_t>(status.st_size) + 1);
+}
+
+SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes) { return readToEnd(fd, maxBytes, 0); }
+
+void DescriptorOutput::write(std::string_view bytes) {
+  if (error_ != 0) return;
+  if (buffer_.size() + bytes.size() > kOutputBuffer) {
+    flush();
+    if (bytes.size() >= kOutputBuffer) {
+      writeThrough(bytes);
+      return;
+    }
+  }
+  buffer_.append(bytes);
+}
+
+bool DescriptorOutput::flush() {
+  writeThrough(buffer_);
+  buffer_.clear();
+  return error_ == 0;
+}
+
+void DescriptorOutput::writeThrough(std::string_view bytes) {
+  while (!bytes.empty() && error_ == 0) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno != EINTR) error_ = errno;
+      continue;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+SafeFile::SafeFile(const std::string& target) : DescriptorOutput(-1), target_(target) {
+  // Write through a symbolic link to the file it names.
+  struct stat status {};
+  if (::lstat(target_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (char* resolved = ::realpath(target_.c_str(), nullptr)) {
+      target_ = resolved;
+      std::free(resolved);
+    }
+  }
+  mode_t mode = newFileMode();
+  if (::stat(target_.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      fail(Failure::CannotCreate, EISDIR);
+      return;
+    }
+    if (::access(target_.c_str(), W_OK) != 0) {
+      fail(Failure::CannotCreate, errno);
+      return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+      // A device or FIFO is written in place: renaming over it would replace
+      // the device itself.
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (fd_ < 0) fail(Failure::CannotCreate, errno);
+      else ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+      return;
+    }
+    mode = status.st_mode & 07777;
+  }
+  std::string pattern = folderOf(target_) + "/." + nameOf(target_) + ".XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    fail(Failure::CannotCreate, errno);
+    return;
+  }
+  temporary_ = pattern;
+  ::fchmod(fd_, mode);
+}
+
+SafeFile::~SafeFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool SafeFile::commit() {
+  if (!isOpen() || failure_ != Failure::None) return false;
+  if (!flush()) {
+    fail(Failure::WriteError, error());
+    return false;
+  }
+  if (!temporary_.empty() && ::fsync(fd_) != 0) {
+    fail(Failure::WriteError, errno);
+    return false;
+  }
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    fail(Failure::WriteError, errno);
+    return false;
+  }
+  if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    fail(Failure::CannotCreate, errno);
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+void SafeFile::fail(Failure failure, int error) {
+  failure_ = failure;
+  cause_ = describe(error);
+}

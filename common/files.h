@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reading source files and writing report files, with the failures a user
+// can meet told apart and described in plain words.
+
+// A whole source file, or why it could not be had.
+struct SourceFile {
+  enum class Failure : std::uint8_t {
+    None,
+    CannotOpen,  // missing, not allowed, a directory, a FIFO or device, too large
+    CannotRead,  // opened, but reading it failed
+  };
+  std::string bytes;
+  Failure failure = Failure::None;
+  std::string cause;  // plain words, such as "No such file or directory"
+};
+
+// Reads a regular file whole. Never blocks: a FIFO or device is refused
+// before anything is read, as is a file larger than maxBytes ("File too
+// large").
+SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes);
+
+// Reads an open descriptor (standard input) to its end, up to maxBytes.
+SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes);
+
+// Somewhere to write bytes to.
+class ByteOutput {
+ public:
+  virtual ~ByteOutput() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// Buffered writes to an open descriptor. The first failure is kept and
+// later writes are dropped.
+class DescriptorOutput : public ByteOutput {
+ public:
+  explicit DescriptorOutput(int fd) : fd_(fd) {}
+  ~DescriptorOutput() override = default;
+  DescriptorOutput(const DescriptorOutput&) = delete;
+  DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+
+  void write(std::string_view bytes) override;
+  // Writes what is buffered; false when any write failed.
+  bool flush();
+  // The errno of the first failed write, 0 when none failed.
+  int error() const { return error_; }
+
+ protected:
+  int fd_;
+
+ private:
+  void writeThrough(std::string_view bytes);
+  std::string buffer_;
+  int error_ = 0;
+};
+
+// A file written safely: the bytes go to a temporary file in the target's
+// folder, which replaces the target only when it is complete. Until then an
+// existing target keeps its content; a file that is not committed is removed.
+class SafeFile final : public DescriptorOutput {
+ public:
+  enum class Failure : std::uint8_t {
+    None,
+    CannotCreate,  // the file cannot be created or replaced
+    WriteError,    // writing stopped short (disk full, file size limit)
+  };
+
+  explicit SafeFile(const std::string& target);
+  ~SafeFile() override;
+
+  // True when the temporary file could be created; else failure() tells why.
+  bool isOpen() const { return fd_ >= 0; }
+  // Completes the file and puts it in place of the target.
+  bool commit();
+
+  Failure failure() const { return failure_; }
+  const std::string& cause() const { return cause_; }
+
+ private:
+  void fail(Failure failure, int error);
+  std::string target_;
+  std::string temporary_;  // empty when writing straight to a device or FIFO
+  Failure failure_ = Failure::None;
+  std::string cause_;
+  bool committed_ = false;
+};

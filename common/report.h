@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files.h"
+#include "sinks.h"
+
+// The report: the Results list's lines as they are shown and saved.
+//
+// A scan line may hold line breaks of its own (the C scan's lines end with CR
+// or CR LF; a wrongly quoted Pascal string holds a CR). The list shows every
+// CR LF, lone CR and lone LF inside a line as a line break; a break at the
+// very end of the line merges with the line's own end.
+//   "if (a=b)\r\n" -> "if (a=b)" + newline
+//   "'ab\r   ..."  -> "'ab" + newline + "   ..." + newline
+
+// Appends a scan line to out in that form, each of its lines followed by newline.
+void AppendReportLine(std::string_view line, std::string_view newline, std::string& out);
+
+enum class ReportForm {
+  Gb18030,  // as the report file is saved: GB18030, CR LF after every line
+  Utf8,     // for a terminal: UTF-8, LF after every line
+};
+
+// Writes each line it is given, in report form, to an output as it comes.
+class ReportWriter final : public LineSink {
+ public:
+  ReportWriter(ByteOutput& output, ReportForm form) : output_(output), form_(form) {}
+  void addLine(std::string_view line) override;
+
+ private:
+  ByteOutput& output_;
+  ReportForm form_;
+  std::string scratch_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The two things a scan reports, and the small interfaces it reports them
+// through. The window implements them on its widgets; the console tools and
+// the tests implement them in memory or as streams.
+
+// The Results list: a scan adds its report lines here, in order.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  // Adds one line at the end. The line is a GB18030 byte string; it may hold
+  // CR or LF bytes of its own, which the list shows as line breaks.
+  virtual void addLine(std::string_view line) = 0;
+};
+
+enum class MarkColor : std::uint8_t { Navy, Green };
+
+// The Source editor's mark-up. Offsets are 0-based bytes of the analysed text.
+// A later mark on a byte replaces an earlier one of the same kind.
+class MarkSink {
+ public:
+  virtual ~MarkSink() = default;
+  virtual void colorRange(std::size_t start, std::size_t length, MarkColor color) = 0;
+  virtual void boldRange(std::size_t start, std::size_t length) = 0;
+};
+
+// A MarkSink for callers that want no mark-up.
+class NoMarks final : public MarkSink {
+ public:
+  void colorRange(std::size_t, std::size_t, MarkColor) override {}
+  void boldRange(std::size_t, std::size_t) override {}
+};
+
+// The line that ends every analysis, "分析完毕！" in GB18030.
+inline constexpr std::string_view kAnalysisComplete = "\xB7\xD6\xCE\xF6\xCD\xEA\xB1\xCF\xA3\xA1";

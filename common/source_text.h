@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// From a source file's bytes to the analysed text that the scans read.
+//
+// A source file is decoded to UTF-16: a byte-order mark names UTF-8 or UTF-16
+// (LE or BE); without one, bytes that are valid UTF-8 and hold a multi-byte
+// sequence are UTF-8, and all else is GB18030 (the superset of GBK). The
+// analysed text is the text's lines in GB18030, each followed by CR LF.
+
+enum class SourceEncoding : std::uint8_t { Utf8, Utf16LE, Utf16BE, Gb18030 };
+
+struct SourceFormat {
+  SourceEncoding encoding;
+  std::size_t bomLength;  // bytes of the byte-order mark at the start, 0 if none
+};
+
+// The format of a file's bytes, or std::nullopt when they are not text: a NUL
+// byte outside UTF-16, or a NUL character inside it.
+std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes);
+
+// Appends the decoding of bytes (the byte-order mark left off) to out, every
+// CR LF, lone CR and lone LF as one '\n'. A cut between two calls must not
+// fall inside a character or between the CR and LF of a break: SliceEnd finds
+// such cuts.
+void DecodeSource(SourceEncoding encoding, std::string_view bytes, std::u16string& out);
+
+// Where to end a slice of bytes that begins at `begin`: a cut after about
+// `wanted` bytes that DecodeSource may take apart, or bytes.size().
+std::size_t SliceEnd(SourceEncoding encoding, std::string_view bytes, std::size_t begin,
+                     std::size_t wanted);
+
+// The whole decoded text of a file, line breaks as '\n'; std::nullopt when the
+// bytes are not text.
+std::optional<std::u16string> DecodeSourceText(std::string_view bytes);
+
+// Maps byte offsets of an analysed text back to the UTF-16 text it was built
+// from. A GB18030 character takes 1, 2 or 4 bytes and 1 or 2 units; a line
+// break takes 2 bytes (CR LF) and 1 unit.
+class PositionMap {
+ public:
+  struct Units {
+    std::size_t begin;
+    std::size_t length;
+  };
+  // The units of the character that holds the byte at `offset`. Both bytes of
+  // a line break map to its one unit; a break added after a last line without
+  // one maps to the unit just past the text.
+  Units unitsOf(std::size_t offset) const;
+
+ private:
+  friend class AnalysedTextBuilder;
+  // A run of `count` characters that each take `bytes` bytes and `units`
+  // units. Runs are kept only where bytes and units differ; between them every
+  // byte is one ASCII character and one unit.
+  struct Run {
+    std::size_t byteStart;
+    std::size_t unitStart;
+    std::size_t count;
+    std::uint8_t bytes;
+    std::uint8_t units;
+  };
+  void add(std::size_t byteStart, std::size_t unitStart, std::uint8_t bytes, std::uint8_t units);
+  std::vector<Run> runs_;
+};
+
+// Builds an analysed text from UTF-16 text given in pieces. '\n', U+2028 and
+// U+2029 end a line; every line, the last one too, is followed by CR LF; the
+// empty remainder after a final break is not a line.
+//   "ab\ncd"  -> "ab\r\ncd\r\n"     "ab\n" -> "ab\r\n"     "" -> ""
+class AnalysedTextBuilder {
+ public:
+  // When map is given, it learns where each byte came from.
+  explicit AnalysedTextBuilder(PositionMap* map = nullptr) : map_(map) {}
+  void reserve(std::size_t bytes) { text_.reserve(bytes); }
+  void append(std::u16string_view text);
+  std::string finish();
+
+ private:
+  void appendOther(std::u16string_view run);
+  std::string text_;
+  PositionMap* map_;
+  std::size_t units_ = 0;  // units taken so far
+  bool lineOpen_ = false;  // characters taken since the last break
+};
+
+// The analysed text of a file, built slice by slice so that little more than
+// the file and the text is held at once; std::nullopt when it is not text.
+std::optional<std::string> AnalysedTextOfSource(std::string_view bytes);
+
+// True when the analysed text holds no characters but line breaks: the source
+// is empty, one empty line or several.
+bool HoldsOnlyLineBreaks(std::string_view analysedText);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+#include "sinks.h"
+
+// The check for assignments written where a comparison was meant.
+//
+// Walks the analysed text once. It passes over spaces, over a stretch from a
+// "#" or "." to the next space, over double-quoted strings and over "//" and
+// "/* */" comments; wherever else it meets "if" (in any case, also inside a
+// word) it takes the rest of that line, from the "i" through the CR that ends
+// it. A taken text that holds "=" but neither "==" nor "!=" is added to
+// `results` as it stands, its CR or CR LF included:
+//   "} else if (x = 1) {\r\n"  ->  "if (x = 1) {\r\n"
+//   "if(a=b)\r\n"              ->  "if(a=b)\r"   (the pairs of bytes after "if"
+//                                                 end at the one holding the CR)
+// Then adds "分析完毕！". A heuristic over bytes, not a parser of C.
+void ScanIfConditions(std::string_view text, LineSink& results);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "sinks.h"
+
+// The lexical analysis of Pascal source.
+//
+// Walks the analysed text once, byte by byte, and
+//  - adds to `results` one line per token, in the order the tokens end: the
+//    token, then its category in Chinese (GB18030), for example
+//      "x:=1;"  ->  "x   标识符", ":=   赋值运算符", "1   常数", ";   分隔符";
+//  - marks up `editor`: comments navy, numbers and string constants green,
+//    keywords bold.
+// Then adds "分析完毕！". Every byte value is accepted and nothing is thrown;
+// bytes of GBK characters are looked at one by one like any others. A word,
+// number, comment or string still open at the end of the text gives no line.
+void ScanPascal(std::string_view text, LineSink& results, MarkSink& editor);

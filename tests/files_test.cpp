@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kLimit = 1 << 20;
+
+TEST(ReadSourceFile, ReadsARegularFileWhole) {
+  TempDir dir;
+  const std::string content = "program p;\r\n" + std::string(100000, 'x');
+  WriteFileBytes(dir.file("p.pas"), content);
+  const SourceFile file = ReadSourceFile(dir.file("p.pas"), kLimit);
+  EXPECT_EQ(file.failure, SourceFile::Failure::None);
+  EXPECT_EQ(file.bytes, content);
+}
+
+TEST(ReadSourceFile, RefusesWhatIsNoTextFile) {
+  TempDir dir;
+  fs::create_directory(dir.file("folder"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  WriteFileBytes(dir.file("big"), std::string(kLimit + 1, 'x'));
+  const struct {
+    const char* name;
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {"missing", dir.file("missing.pas"), "No such file or directory"},
+      {"directory", dir.file("folder"), "Is a directory"},
+      {"FIFO without a writer", dir.file("fifo"), "Not a regular file"},
+      {"device", "/dev/zero", "Not a regular file"},
+      {"too large", dir.file("big"), "File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SourceFile file = ReadSourceFile(c.path, kLimit);
+    EXPECT_EQ(file.failure, SourceFile::Failure::CannotOpen);
+    EXPECT_EQ(file.cause, c.cause);
+    EXPECT_TRUE(file.bytes.empty());
+  }
+}
+
+TEST(SafeFile, CreatesAndReplaces) {
+  TempDir dir;
+  const std::string target = dir.file("report.txt");
+  for (const std::string content : {"first\r\n", "second, longer\r\n"}) {
+    SafeFile file(target);
+    ASSERT_TRUE(file.isOpen());
+    file.write(content);
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(ReadFileBytes(target), content);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SafeFile, KeepsTheModeOfTheFileItReplaces) {
+  TempDir dir;
+  const std::string target = dir.file("report.txt");
+  WriteFileBytes(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  SafeFile file(target);
+  file.write("new");
+  ASSERT_TRUE(file.commit());
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(SafeFile, WritesThroughASymbolicLink) {
+  TempDir dir;
+  WriteFileBytes(dir.file("real.txt"), "old");
+  fs::create_symlink(dir.file("real.txt"), dir.file("link.txt"));
+  SafeFile file(dir.file("link.txt"));
+  file.write("new");
+  ASSERT_TRUE(file.commit());
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+  EXPECT_EQ(ReadFileBytes(dir.file("real.txt")), "new");
+}
+
+TEST(SafeFile, AnUncommittedFileLeavesNothing) {
+  TempDir dir;
+  const std::string target = dir.file("report.txt");
+  WriteFileBytes(target, "old");
+  {
+    SafeFile file(target);
+    file.write("half of a new report");
+  }
+  EXPECT_EQ(ReadFileBytes(target), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SafeFile, CannotCreate) {
+  TempDir dir;
+  fs::create_directory(dir.file("folder"));
+  const struct {
+    const char* name;
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {"missing folder", dir.file("no/such/folder/r.txt"), "No such file or directory"},
+      {"onto a directory", dir.file("folder"), "Is a directory"},
+      {"under a file", "/dev/null/r.txt", "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SafeFile file(c.path);
+    EXPECT_FALSE(file.isOpen());
+    file.write("x");
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.failure(), SafeFile::Failure::CannotCreate);
+    EXPECT_EQ(file.cause(), c.cause);
+  }
+  EXPECT_TRUE(fs::is_directory(dir.file("folder")));
+  EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+}
+
+TEST(SafeFile, AWriteThatStopsShortIsAWriteError) {
+  SafeFile file("/dev/full");  // a device: written in place, always full
+  ASSERT_TRUE(file.isOpen());
+  file.write("report");
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(file.failure(), SafeFile::Failure::WriteError);
+  EXPECT_EQ(file.cause(), "No space left on device");
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "blank.h"
+#include "char_class.h"
+#include "keywords.h"
+
+TEST(CharacterClasses, EveryByteValue) {
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    SCOPED_TRACE("byte " + std::to_string(value));
+    const bool digit = value >= '0' && value <= '9';
+    const bool letter = (value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z');
+    EXPECT_EQ(IsDigit(c), digit);
+    EXPECT_EQ(IsAlphaNumeric(c), digit || letter);
+    EXPECT_EQ(IsBlank(c), value == ' ' || value == 0);
+  }
+}
+
+TEST(CharacterClasses, NeighboursOfTheRangesAreOutside) {
+  for (char c : {'/', ':', '@', '[', '`', '{', '_', '\t', '\r', '\n'}) {
+    SCOPED_TRACE(std::string(1, c));
+    EXPECT_FALSE(IsAlphaNumeric(c));
+    EXPECT_FALSE(IsDigit(c));
+    EXPECT_FALSE(IsBlank(c));
+  }
+}
+
+TEST(KeywordTable, HoldsFiftyEightDistinctLowerCaseWords) {
+  const std::set<std::string_view> distinct(KeywordTable.begin(), KeywordTable.end());
+  EXPECT_EQ(distinct.size(), 58u);
+  for (std::string_view word : KeywordTable) {
+    SCOPED_TRACE(std::string(word));
+    EXPECT_TRUE(IsKeyword(word));
+    for (char c : word) EXPECT_TRUE(c >= 'a' && c <= 'z');
+  }
+}
+
+TEST(KeywordTable, CorrectedSpellingsTakeTheMisspellingsPlaces) {
+  EXPECT_EQ(KeywordTable[13], "downto");
+  EXPECT_EQ(KeywordTable[14], "to");
+  EXPECT_EQ(KeywordTable[21], "finally");
+  EXPECT_EQ(KeywordTable[28], "inherited");
+}
+
+TEST(IsKeyword, MatchesWholeWordsWithCase) {
+  const struct {
+    std::string_view word;
+    bool keyword;
+  } cases[] = {
+      {"finally", true},   {"inherited", true}, {"downto", true},  {"to", true},
+      {"thread", true},    {"resource", true},  {"begin", true},   {"xor", true},
+      {"fianlly", false},  {"inherite", false}, {"down", false},   {"Begin", false},
+      {"BEGIN", false},    {"of", false},       {"or", false},     {"not", false},
+      {"nil", false},      {"", false},         {"ends", false},   {"into", false},
+      {"begin ", false},   {"i", false},        {"implementations", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + std::string(c.word) + "\"");
+    EXPECT_EQ(IsKeyword(c.word), c.keyword);
+  }
+}

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files.h"
+#include "report.h"
+#include "support.h"
+
+namespace {
+
+TEST(AppendReportLine, BreaksInsideALineBecomeLines) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::string want;
+  } cases[] = {
+      {"plain", "abc", "abc\r\n"},
+      {"empty", "", "\r\n"},
+      {"ends with CR LF", "if (a=b)\r\n", "if (a=b)\r\n"},
+      {"ends with CR", "if(a=b)\r", "if(a=b)\r\n"},
+      {"ends with LF", "ab\n", "ab\r\n"},
+      {"only a break", "\r\n", "\r\n"},
+      {"CR inside", "'ab\r   x", "'ab\r\n   x\r\n"},
+      {"LF inside", "a\nb", "a\r\nb\r\n"},
+      {"CR then CR LF", "a\r\r\nb", "a\r\n\r\nb\r\n"},
+      {"two breaks at the end", "a\r\n\r\n", "a\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    AppendReportLine(c.line, "\r\n", out);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+class StringOutput final : public ByteOutput {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+TEST(ReportWriter, WritesGb18030WithCrLfOrUtf8WithLf) {
+  const std::string lines[] = {Gbk("x   标识符"), "if (a=b)\r", Gbk("分析完毕！")};
+  StringOutput gbk;
+  StringOutput utf8;
+  ReportWriter gbkWriter(gbk, ReportForm::Gb18030);
+  ReportWriter utf8Writer(utf8, ReportForm::Utf8);
+  for (const std::string& line : lines) {
+    gbkWriter.addLine(line);
+    utf8Writer.addLine(line);
+  }
+  EXPECT_EQ(gbk.text, Gbk("x   标识符\r\nif (a=b)\r\n分析完毕！\r\n"));
+  EXPECT_EQ(utf8.text, "x   标识符\nif (a=b)\n分析完毕！\n");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collect.h"
+
+// Helpers for tests that speak of GB18030 text in readable UTF-8.
+
+// UTF-8 text as GB18030 bytes, the form of the analysed text and the report.
+std::string Gbk(std::string_view utf8);
+
+// GB18030 lines as UTF-8, for comparisons that print readably.
+std::vector<std::string> Utf8Lines(const LineList& lines);
+
+// The final mark-up of a text as two pictures, one character per byte:
+// colours as '.', 'n' (navy) and 'g' (green); bold as '.' and 'B'. Trailing
+// dots are left off, so an unmarked text gives "".
+struct MarkPictures {
+  std::string colors;
+  std::string bold;
+};
+MarkPictures PicturesOf(const Markup& markup, std::size_t textLength);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// A fresh folder under the system's temporary folder, removed with its
+// content when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};

@@ -125,6 +125,13 @@ Utf8Lead utf8Lead(unsigned char b) {
   return {-1, 0, 0};
 }
 
+// Appends ASCII bytes as UTF-16 units.
+void widenAscii(std::string_view ascii, std::u16string& out) {
+  const std::size_t base = out.size();
+  out.resize(base + ascii.size());
+  for (std::size_t k = 0; k < ascii.size(); ++k) out[base + k] = static_cast<unsigned char>(ascii[k]);
+}
+
 // Length of the ASCII prefix of bytes, eight at a time.
 std::size_t asciiPrefix(std::string_view bytes) {
   std::size_t i = 0;
@@ -174,12 +181,11 @@ void DecodeUtf8(std::string_view bytes, std::u16string& out) {
   out.reserve(out.size() + bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
+    const std::size_t ascii = asciiPrefix(bytes.substr(i));
+    widenAscii(bytes.substr(i, ascii), out);
+    i += ascii;
+    if (i == bytes.size()) break;
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
     const Utf8Lead lead = utf8Lead(b);
     if (lead.trailing < 0) {
       out.push_back(kReplacement);
@@ -244,7 +250,7 @@ void DecodeGb18030(std::string_view bytes, std::u16string& out) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const std::size_t ascii = asciiPrefix(bytes.substr(i));
-    for (std::size_t k = 0; k < ascii; ++k) out.push_back(static_cast<unsigned char>(bytes[i + k]));
+    widenAscii(bytes.substr(i, ascii), out);
     i += ascii;
     // The run of multi-byte sequences that starts here. Their trail bytes may
     // lie in the ASCII range, so the run is cut by structure, never inside a

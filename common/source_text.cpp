@@ -154,7 +154,9 @@ void AnalysedTextBuilder::append(std::u16string_view text) {
     const std::size_t asciiStart = i;
     while (i < text.size() && text[i] < 0x80 && text[i] != u'\n') ++i;
     if (i > asciiStart) {
-      for (std::size_t k = asciiStart; k < i; ++k) text_.push_back(static_cast<char>(text[k]));
+      const std::size_t base = text_.size();
+      text_.resize(base + (i - asciiStart));
+      for (std::size_t k = asciiStart; k < i; ++k) text_[base + (k - asciiStart)] = static_cast<char>(text[k]);
       units_ += i - asciiStart;
       lineOpen_ = true;
     }

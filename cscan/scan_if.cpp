@@ -40,10 +40,12 @@ class IfScanner {
     // The walk stops short of the last byte: it looks at a character and the
     // one after it.
     while (pos_ + 1 < text_.size()) {
+      pos_ = skipSteps(pos_);
+      if (pos_ + 1 >= text_.size()) break;
       const char c = text_[pos_];
       const char d = text_[pos_ + 1];
-      if (kStepsOnly[static_cast<unsigned char>(c)]) {
-        ++pos_;
+      if (c == '#' || c == '.') {
+        pos_ = afterBlank(pos_ + 1);
       } else if (c == '#' || c == '.') {
         pos_ = afterBlank(pos_ + 1);
       } else if (c == '"') {
@@ -63,6 +65,17 @@ class IfScanner {
 
  private:
   static constexpr std::size_t kEnd = std::string_view::npos;
+
+  // The first position from `from` on that holds more than a step.
+  std::size_t skipSteps(std::size_t from) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    const std::size_t last = text_.size() - 1;  // the walk never stands here
+    while (from + 4 <= last && kStepsOnly[bytes[from]] && kStepsOnly[bytes[from + 1]] &&
+           kStepsOnly[bytes[from + 2]] && kStepsOnly[bytes[from + 3]])
+      from += 4;
+    while (from < last && kStepsOnly[bytes[from]]) ++from;
+    return from;
+  }
 
   // Takes the "if" at pos_ to the end of its line, reports it when it looks
   // like an assignment, and goes on at the next line. After the "if" the bytes

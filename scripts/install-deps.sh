@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, from Debian 12's
+# packages. Does nothing when all of it is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake ninja-build pkg-config dpkg-dev file
+  # libraries: tests, benchmarks, the window
+  libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+  # a font that shows Chinese
+  fonts-wqy-microhei
+  # the end-to-end test under a real X server
+  xvfb xauth xdotool x11-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Installing ${missing[*]} needs root: run this as root, or with sudo." >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

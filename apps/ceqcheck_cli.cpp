@@ -4,18 +4,12 @@
 #include "console.h"
 #include "scan_if.h"
 
-namespace {
-
-void scanIfConditions(std::string_view text, LineSink& results, MarkSink&) { ScanIfConditions(text, results); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write error, not a crash
   static constexpr ConsoleProfile kProfile{
       "ceqcheck-cli",
       "Lists the C 'if' lines that hold '=' but neither '==' nor '!=' (the report of ceqcheck).",
-      scanIfConditions,
+      ScanIfConditions,
   };
   return RunConsole(kProfile, argc, argv);
 }

@@ -130,3 +130,5 @@ class IfScanner {
 }  // namespace
 
 void ScanIfConditions(std::string_view text, LineSink& results) { IfScanner(text, results).run(); }
+
+void ScanIfConditions(std::string_view text, LineSink& results, MarkSink&) { ScanIfConditions(text, results); }

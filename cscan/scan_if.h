@@ -17,3 +17,7 @@
 //                                                 end at the one holding the CR)
 // Then adds "分析完毕！". A heuristic over bytes, not a parser of C.
 void ScanIfConditions(std::string_view text, LineSink& results);
+
+// The same check in the shape of a scan that may also mark up the editor, as
+// the programs' profiles take it: it marks nothing.
+void ScanIfConditions(std::string_view text, LineSink& results, MarkSink& editor);

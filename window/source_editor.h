@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <string>
+#include <vector>
+
+#include "collect.h"
+#include "source_text.h"
+
+// The Source editor: plain-text editing of a source with character formats.
+// It turns its text into the analysed text, and puts a scan's marks (made on
+// bytes of that text) on the characters that hold those bytes.
+class SourceEditor : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit SourceEditor(QWidget* parent = nullptr);
+
+  // Replaces the whole content with plain text whose lines end with '\n'.
+  void loadPlainText(const QString& text);
+
+  // The editor's lines in GB18030, each followed by CR LF. When map is given,
+  // it learns which character each byte came from.
+  std::string analysedText(PositionMap* map = nullptr) const;
+
+  // Colours and bolds the characters that hold the marked bytes, in one
+  // undoable step, and leaves the selection on what was marked last. Marks
+  // are applied in order, so a later one wins on a character.
+  void applyMarks(const std::vector<Mark>& marks, const PositionMap& map);
+};
+
+// A QString seen as UTF-16 text.
+std::u16string_view Utf16Of(const QString& text);

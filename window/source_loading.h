@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// A source file read and decoded for the editor, or why it could not be.
+// Nothing is shown until the whole file is in hand, so a failure leaves the
+// editor as it was.
+struct LoadedSource {
+  enum class Failure {
+    None,
+    CannotOpen,  // missing, not allowed, not a regular file, too large: see cause
+    CannotLoad,  // read, but not text the editor can take
+  };
+  Failure failure = Failure::None;
+  QString cause;  // for CannotOpen, in plain words
+  QString text;   // the text, every line break as '\n'
+};
+
+// Files above this size are refused before they are read: the editor would
+// hold them, but not in a time anyone would wait for.
+inline constexpr std::uint64_t kMaxEditorSourceBytes = std::uint64_t{64} << 20;
+
+LoadedSource LoadSource(const QString& path);

@@ -1,0 +1,232 @@
+#include "tform1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QVBoxLayout>
+
+#include "application_events.h"
+#include "collapsing_splitter.h"
+#include "file_dialog.h"
+#include "files.h"
+#include "results_list.h"
+#include "source_editor.h"
+#include "source_loading.h"
+#include "user_dialogs.h"
+
+namespace {
+
+// Sizes of the layout, in pixels at 96 dots per inch.
+constexpr int kButtonBarHeight = 27;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonStep = 72;  // each button overlaps its left neighbour by 3 pixels
+constexpr int kStatusLineHeight = 19;
+constexpr int kPaneTitleHeight = 24;
+constexpr int kResultsPaneWidth = 307;
+constexpr int kSplitterWidth = 32;
+
+// Character heights of the fonts: the window's, and the two panes' text.
+constexpr int kWindowFontPixels = 11;
+constexpr int kTextFontPixels = 17;
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A face that shows Chinese; the first one installed is taken.
+QFont chineseFont(int pixels) {
+  QFont font;
+  font.setFamilies({"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback", "AR PL UMing CN", "sans-serif"});
+  font.setPixelSize(pixels);
+  return font;
+}
+
+void raiseBevel(QFrame* frame) {
+  frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  frame->setLineWidth(1);
+}
+
+}  // namespace
+
+QString ErrorBoxText(const QString& text) {
+  if (!text.isEmpty() && text.back() > u'.') return text + u'.';
+  return text;
+}
+
+TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), profile_(profile), dialogs_(dialogs) {
+  setObjectName("Form1");
+  setWindowTitle(qs(profile_.windowCaption));
+  setFont(chineseFont(kWindowFontPixels));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  createButtonBar();
+  OpenDialog1 = new FileDialog(FileDialog::Kind::Open, dialogs_, this, "OpenDialog1");
+  OpenDialog1->filter = qs(profile_.openFilter);
+  OpenDialog1->defaultExt = qs(profile_.openDefaultExt);
+  SaveDialog1 = new FileDialog(FileDialog::Kind::Save, dialogs_, this, "SaveDialog1");
+  createPanes();
+  createStatusLine();
+  layout->addWidget(Panel1);
+  layout->addWidget(Splitter1, 1);
+  layout->addWidget(StatusBar1);
+
+  ApplicationEvents1 = new ApplicationEvents(this);
+  ApplicationEvents1->setObjectName("ApplicationEvents1");
+  connect(ApplicationEvents1, &ApplicationEvents::hintChanged, this, &TForm1::ApplicationEvents1Hint);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  setTabOrder();
+
+  // A fixed frame at the designed place; the parts keep their alignments.
+  move(profile_.left, profile_.top);
+  setFixedSize(profile_.clientWidth, profile_.clientHeight);
+}
+
+void TForm1::createButtonBar() {
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName("Panel1");
+  raiseBevel(Panel1);
+  Panel1->setFixedHeight(kButtonBarHeight);
+  // The bar's buttons, left to right; their hints reach the status line only.
+  Button1 = createButton("Button1", "导入", "导入源代码", 0);
+  Button3 = createButton("Button3", "编译", "词法编译", kButtonStep);
+  Button2 = createButton("Button2", "导出", "保存编译结果", 2 * kButtonStep);
+  Button4 = createButton("Button4", "退出", "退出程序", 3 * kButtonStep);
+}
+
+QPushButton* TForm1::createButton(const char* objectName, const QString& caption, const QString& hint, int x) {
+  auto* button = new QPushButton(caption, Panel1);
+  button->setObjectName(objectName);
+  button->setStatusTip(hint);
+  button->setAutoDefault(false);
+  button->setGeometry(x, 1, kButtonWidth, kButtonHeight);
+  return button;
+}
+
+void TForm1::createPanes() {
+  Splitter1 = new CollapsingSplitter(this);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->setHandleWidth(kSplitterWidth);
+
+  RichEdit1 = new SourceEditor;
+  RichEdit1->setObjectName("RichEdit1");
+  RichEdit1->setFont(chineseFont(kTextFontPixels));
+  RichEdit1->setStatusTip("源代码编辑区");
+  RichEdit1->setToolTip("源代码编辑区");
+  Panel2 = createPane("Panel2", Panel4, "Panel4", qs(profile_.sourcePaneTitle), RichEdit1);
+
+  Memo2 = new ResultsList;
+  Memo2->setObjectName("Memo2");
+  Memo2->setFont(chineseFont(kTextFontPixels));
+  Memo2->setStatusTip("分析结果区");
+  Memo2->setToolTip("分析结果区");
+  Panel3 = createPane("Panel3", Panel5, "Panel5", "分析结果", Memo2);
+
+  Splitter1->addWidget(Panel2);
+  Splitter1->addWidget(Panel3);
+  // The results pane keeps its width when the window's size changes.
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  Splitter1->setSizes({profile_.clientWidth - kSplitterWidth - kResultsPaneWidth, kResultsPaneWidth});
+}
+
+QFrame* TForm1::createPane(const char* objectName, QLabel*& title, const char* titleName, const QString& caption,
+                           QWidget* content) {
+  auto* pane = new QFrame;
+  pane->setObjectName(objectName);
+  raiseBevel(pane);
+  pane->setMinimumWidth(1);  // the splitter, not the content, decides how narrow it gets
+  title = new QLabel(caption, pane);
+  title->setObjectName(titleName);
+  raiseBevel(title);
+  title->setAlignment(Qt::AlignCenter);
+  title->setFixedHeight(kPaneTitleHeight);
+  auto* layout = new QVBoxLayout(pane);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->setSpacing(0);
+  layout->addWidget(title);
+  layout->addWidget(content, 1);
+  content->setMinimumWidth(1);
+  return pane;
+}
+
+void TForm1::createStatusLine() {
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setFixedHeight(kStatusLineHeight);
+}
+
+void TForm1::setTabOrder() {
+  QWidget::setTabOrder(Button1, Button3);
+  QWidget::setTabOrder(Button3, Button2);
+  QWidget::setTabOrder(Button2, Button4);
+  QWidget::setTabOrder(Button4, Memo2);
+  QWidget::setTabOrder(Memo2, RichEdit1);
+}
+
+void TForm1::Button1Click() {
+  OpenDialog1->title = "选择原程序";
+  if (!profile_.importFilter.empty()) OpenDialog1->filter = qs(profile_.importFilter);
+  if (!OpenDialog1->execute()) return;
+  const QString path = OpenDialog1->fileName;
+  // The file is read and decoded whole before the editor is touched.
+  const LoadedSource source = LoadSource(path);
+  switch (source.failure) {
+    case LoadedSource::Failure::CannotOpen:
+      showError(QString("Cannot open file \"%1\". %2").arg(path, source.cause));
+      return;
+    case LoadedSource::Failure::CannotLoad:
+      showError("Failed to Load Stream");
+      return;
+    case LoadedSource::Failure::None:
+      break;
+  }
+  RichEdit1->loadPlainText(source.text);
+}
+
+void TForm1::Button3Click() {
+  Memo2->clear();
+  PositionMap map;
+  const std::string text = RichEdit1->analysedText(&map);
+  if (HoldsOnlyLineBreaks(text)) {
+    dialogs_.message("请输入源代码", "提示", this);
+    return;
+  }
+  ResultLines lines;
+  MarkList marks;
+  profile_.scan(text, lines, marks);
+  Memo2->addLines(lines.text());
+  RichEdit1->applyMarks(marks.marks, map);
+}
+
+void TForm1::Button2Click() {
+  if (!SaveDialog1->execute()) return;
+  QString name = SaveDialog1->fileName;
+  if (!profile_.exportFilter.empty()) SaveDialog1->filter = qs(profile_.exportFilter);
+  // The last four characters of the filter are the extension a name must end with.
+  const QString extension = SaveDialog1->filter.right(4);
+  if (name.right(4) != extension) name += extension;
+
+  SafeFile file(QFile::encodeName(name).toStdString());
+  if (file.isOpen()) file.write(Memo2->reportBytes());
+  if (file.commit()) return;
+  if (file.failure() == SafeFile::Failure::WriteError)
+    showError("Stream write error");
+  else
+    showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(file.cause())));
+}
+
+void TForm1::Button4Click() { QApplication::quit(); }
+
+void TForm1::ApplicationEvents1Hint(const QString& hint) {
+  if (hint.isEmpty())
+    StatusBar1->clearMessage();
+  else
+    StatusBar1->showMessage(hint);
+}
+
+void TForm1::showError(const QString& text) { dialogs_.error(ErrorBoxText(text), qs(profile_.applicationTitle), this); }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "analyzer_profile.h"
+
+class ApplicationEvents;
+class CollapsingSplitter;
+class FileDialog;
+class ResultsList;
+class SourceEditor;
+class UserDialogs;
+
+// The main window that both programs share: a bar of four command buttons
+// along the top, the Source editor on the left, the Results list on the
+// right, a status line along the bottom. Its profile sets it apart.
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* parent = nullptr);
+
+  const AnalyzerProfile& profile() const { return profile_; }
+
+  // The parts of the window, in the order of their making.
+  QFrame* Panel1;  // the button bar
+  QPushButton* Button1;  // "导入": import
+  QPushButton* Button2;  // "导出": export
+  FileDialog* OpenDialog1;
+  FileDialog* SaveDialog1;
+  QPushButton* Button3;  // "编译": compile
+  QFrame* Panel2;  // the source pane
+  QFrame* Panel3;  // the results pane
+  CollapsingSplitter* Splitter1;
+  SourceEditor* RichEdit1;
+  ResultsList* Memo2;
+  QStatusBar* StatusBar1;
+  ApplicationEvents* ApplicationEvents1;
+  QPushButton* Button4;  // "退出": exit
+  QLabel* Panel4;  // the source pane's title
+  QLabel* Panel5;  // the results pane's title
+
+ public slots:
+  void Button1Click();  // import a source file into the editor
+  void Button2Click();  // export the Results list to a report file
+  void Button3Click();  // compile: analyse the editor's text into the Results list
+  void Button4Click();  // exit
+  void ApplicationEvents1Hint(const QString& hint);  // the hint to the status line
+
+ private:
+  void createButtonBar();
+  void createPanes();
+  void createStatusLine();
+  void setTabOrder();
+  QPushButton* createButton(const char* objectName, const QString& caption, const QString& hint, int x);
+  QFrame* createPane(const char* objectName, QLabel*& title, const char* titleName, const QString& caption,
+                     QWidget* content);
+
+  // Shows an error the way every command does: stop icon, the application
+  // title as caption, a full stop added when the text ends in a letter,
+  // digit or Chinese character.
+  void showError(const QString& text);
+
+  const AnalyzerProfile& profile_;
+  UserDialogs& dialogs_;
+};
+
+// The text of an error box: a full stop is added when the last character
+// sorts after ".".   "Failed to Load Stream" -> "Failed to Load Stream."
+QString ErrorBoxText(const QString& text);

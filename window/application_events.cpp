@@ -1,7 +1,6 @@
 #include "application_events.h"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -16,19 +15,22 @@ QString HintOf(const QWidget* part) {
 }
 
 bool ApplicationEvents::eventFilter(QObject* watched, QEvent* event) {
+  if (!watched->isWidgetType()) return false;
+  auto* receiver = static_cast<QWidget*>(watched);
   switch (event->type()) {
-    case QEvent::MouseMove:
-    case QEvent::Enter: {
-      // The part under the pointer, which is not always the receiver: a
-      // pressed button keeps the mouse while the pointer moves on.
-      const QPointF global = event->type() == QEvent::Enter ? static_cast<QEnterEvent*>(event)->globalPosition()
-                                                            : static_cast<QMouseEvent*>(event)->globalPosition();
-      setHint(HintOf(QApplication::widgetAt(global.toPoint())));
+    case QEvent::Enter:
+      setHint(HintOf(receiver));
       break;
-    }
+    case QEvent::MouseMove:
+      // While a button is held the pressed part keeps the mouse, wherever the
+      // pointer goes: then the part under the pointer is looked up.
+      if (QApplication::mouseButtons() == Qt::NoButton)
+        setHint(HintOf(receiver));
+      else
+        setHint(HintOf(QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())));
+      break;
     case QEvent::Leave:
-      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-        setHint(HintOf(QApplication::widgetAt(QCursor::pos())));
+      if (receiver->isWindow()) setHint({});  // the pointer left the program's window
       break;
     default:
       break;

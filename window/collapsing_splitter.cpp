@@ -1,12 +1,21 @@
 #include "collapsing_splitter.h"
 
+#include <QChildEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
 
 CollapsingSplitter::CollapsingSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
-  setChildrenCollapsible(false);
   setOpaqueResize(true);
+}
+
+void CollapsingSplitter::childEvent(QChildEvent* event) {
+  QSplitter::childEvent(event);
+  // Only the right pane closes, and only by the rule of dragTo.
+  if (event->added() && count() == 2) {
+    setCollapsible(0, false);
+    setCollapsible(1, true);
+  }
 }
 
 void CollapsingSplitter::dragTo(int x) {

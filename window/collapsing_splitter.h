@@ -22,6 +22,7 @@ class CollapsingSplitter : public QSplitter {
 
  protected:
   QSplitterHandle* createHandle() override;
+  void childEvent(QChildEvent* event) override;
 };
 
 class CollapsingSplitterHandle : public QSplitterHandle {

@@ -116,6 +116,7 @@ void TForm1::createPanes() {
   RichEdit1->setFont(chineseFont(kTextFontPixels));
   RichEdit1->setStatusTip("源代码编辑区");
   RichEdit1->setToolTip("源代码编辑区");
+  RichEdit1->setTabChangesFocus(true);
   Panel2 = createPane("Panel2", Panel4, "Panel4", qs(profile_.sourcePaneTitle), RichEdit1);
 
   Memo2 = new ResultsList;
@@ -123,6 +124,7 @@ void TForm1::createPanes() {
   Memo2->setFont(chineseFont(kTextFontPixels));
   Memo2->setStatusTip("分析结果区");
   Memo2->setToolTip("分析结果区");
+  Memo2->setTabChangesFocus(true);
   Panel3 = createPane("Panel3", Panel5, "Panel5", "分析结果", Memo2);
 
   Splitter1->addWidget(Panel2);
@@ -145,7 +147,7 @@ QFrame* TForm1::createPane(const char* objectName, QLabel*& title, const char* t
   title->setAlignment(Qt::AlignCenter);
   title->setFixedHeight(kPaneTitleHeight);
   auto* layout = new QVBoxLayout(pane);
-  layout->setContentsMargins(1, 1, 1, 1);
+  layout->setContentsMargins(0, 0, 0, 0);  // inside the one-pixel bevel
   layout->setSpacing(0);
   layout->addWidget(title);
   layout->addWidget(content, 1);

@@ -1,0 +1,561 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "ceqcheck_profile.h"
+#include "collapsing_splitter.h"
+#include "paslex_profile.h"
+#include "results_list.h"
+#include "scripted_dialogs.h"
+#include "source_editor.h"
+#include "support.h"
+#include "tform1.h"
+
+namespace {
+
+const AnalyzerProfile& profileNamed(const QString& name) {
+  return name == "paslex" ? kPaslexProfile : kCeqcheckProfile;
+}
+
+// A window with scripted dialogs, shown.
+struct Window {
+  explicit Window(const AnalyzerProfile& profile) : form(profile, dialogs) {
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+  }
+  ScriptedDialogs dialogs;
+  TForm1 form;
+};
+
+// One character per position of the document: '|' for a line break, else
+// '.', 'n' navy or 'g' green for colours, and '.' or 'B' for bold.
+QString pictureOf(QTextDocument* document, QChar (*describe)(const QTextCharFormat&)) {
+  const QString raw = document->toRawText();
+  QString picture;
+  for (int i = 0; i < raw.size(); ++i) {
+    if (raw[i] == QChar::ParagraphSeparator) {
+      picture += u'|';
+      continue;
+    }
+    QTextCursor cursor(document);
+    cursor.setPosition(i);
+    cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
+    picture += describe(cursor.charFormat());
+  }
+  while (picture.endsWith(u'.') || picture.endsWith(u'|')) picture.chop(1);
+  return picture;
+}
+
+QString colorsOf(QTextDocument* document) {
+  return pictureOf(document, [](const QTextCharFormat& format) {
+    if (!format.hasProperty(QTextFormat::ForegroundBrush)) return QChar(u'.');
+    const QColor color = format.foreground().color();
+    return QChar(color == QColor(0, 0, 128) ? u'n' : color == QColor(0, 128, 0) ? u'g' : u'?');
+  });
+}
+
+QString boldOf(QTextDocument* document) {
+  return pictureOf(document,
+                   [](const QTextCharFormat& format) { return QChar(format.fontWeight() == QFont::Bold ? u'B' : u'.'); });
+}
+
+QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void profiles_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QString>("paneTitle");
+    QTest::newRow("paslex") << "paslex" << "Pascal代码词法分析器" << QPoint(282, 108) << QSize(692, 533)
+                            << "Pascal 源代码";
+    QTest::newRow("ceqcheck") << "ceqcheck" << "C语言 == 错误分析器" << QPoint(313, 74) << QSize(692, 537)
+                              << "源代码";
+  }
+  void profiles() {
+    QFETCH(QString, program);
+    QFETCH(QString, caption);
+    QFETCH(QPoint, position);
+    QFETCH(QSize, client);
+    QFETCH(QString, paneTitle);
+    Window w(profileNamed(program));
+    QCOMPARE(w.form.windowTitle(), caption);
+    QCOMPARE(w.form.pos(), position);
+    QCOMPARE(w.form.size(), client);
+    QCOMPARE(w.form.minimumSize(), client);
+    QCOMPARE(w.form.maximumSize(), client);
+    QCOMPARE(w.form.Panel4->text(), paneTitle);
+    QCOMPARE(w.form.Panel5->text(), QString("分析结果"));
+    QVERIFY(w.form.RichEdit1->document()->isEmpty());
+    QVERIFY(w.form.Memo2->document()->isEmpty());
+    QCOMPARE(w.form.StatusBar1->currentMessage(), QString());
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("paneHeight");
+    QTest::newRow("paslex") << "paslex" << 487;
+    QTest::newRow("ceqcheck") << "ceqcheck" << 491;
+  }
+  void layout() {
+    QFETCH(QString, program);
+    QFETCH(int, paneHeight);
+    Window w(profileNamed(program));
+    TForm1& f = w.form;
+    QCOMPARE(f.Panel1->geometry(), QRect(0, 0, 692, 27));
+    const struct {
+      QPushButton* button;
+      QString caption;
+      int x;
+    } buttons[] = {{f.Button1, "导入", 0}, {f.Button3, "编译", 72}, {f.Button2, "导出", 144}, {f.Button4, "退出", 216}};
+    for (const auto& b : buttons) {
+      QCOMPARE(b.button->text(), b.caption);
+      QCOMPARE(b.button->geometry(), QRect(b.x, 1, 75, 25));
+      QCOMPARE(b.button->toolTip(), QString());
+    }
+    QCOMPARE(f.Splitter1->geometry(), QRect(0, 27, 692, paneHeight));
+    QCOMPARE(f.Splitter1->handleWidth(), 32);
+    QCOMPARE(f.Panel2->geometry(), QRect(0, 0, 353, paneHeight));
+    QCOMPARE(f.Panel3->geometry(), QRect(385, 0, 307, paneHeight));
+    QCOMPARE(f.Panel4->geometry(), QRect(1, 1, 351, 24));
+    QCOMPARE(f.RichEdit1->geometry(), QRect(1, 25, 351, paneHeight - 26));
+    QCOMPARE(f.Panel5->geometry(), QRect(1, 1, 305, 24));
+    QCOMPARE(f.Memo2->geometry(), QRect(1, 25, 305, paneHeight - 26));
+    QCOMPARE(f.StatusBar1->geometry(), QRect(0, 27 + paneHeight, 692, 19));
+    QCOMPARE(f.Panel4->alignment(), Qt::AlignCenter);
+
+    // Fonts that show Chinese at the designed character heights.
+    QCOMPARE(f.font().pixelSize(), 11);
+    QCOMPARE(f.Button1->font().pixelSize(), 11);
+    QCOMPARE(f.RichEdit1->font().pixelSize(), 17);
+    QCOMPARE(f.Memo2->font().pixelSize(), 17);
+    QVERIFY(QFontMetrics(f.RichEdit1->font()).inFont(QChar(u'中')));
+    QVERIFY(QFontMetrics(f.font()).inFont(QChar(u'导')));
+
+    // Tooltips on the two panes' text only.
+    QCOMPARE(f.RichEdit1->toolTip(), QString("源代码编辑区"));
+    QCOMPARE(f.Memo2->toolTip(), QString("分析结果区"));
+    QCOMPARE(f.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(f.Memo2->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(f.Memo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    // The parts can be found by their names.
+    for (const char* name : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Button1", "Button2", "Button3",
+                             "Button4", "RichEdit1", "Memo2", "Splitter1", "StatusBar1", "OpenDialog1",
+                             "SaveDialog1", "ApplicationEvents1"})
+      QVERIFY2(f.findChild<QObject*>(name) != nullptr, name);
+  }
+
+  void focusOrder() {
+    Window w(kPaslexProfile);
+    TForm1& f = w.form;
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Button1->setFocus();
+    const QWidget* order[] = {f.Button3, f.Button2, f.Button4, f.Memo2, f.RichEdit1, f.Button1};
+    for (const QWidget* next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+  }
+
+  void hints() {
+    Window w(kPaslexProfile);
+    TForm1& f = w.form;
+    const struct {
+      const char* name;
+      QWidget* part;
+      QString status;
+    } cases[] = {
+        {"import", f.Button1, "导入源代码"},
+        {"editor", f.RichEdit1->viewport(), "源代码编辑区"},
+        {"splitter", f.Splitter1->handle(1), ""},
+        {"compile", f.Button3, "词法编译"},
+        {"export", f.Button2, "保存编译结果"},
+        {"results", f.Memo2->viewport(), "分析结果区"},
+        {"results scroll bar", f.Memo2->verticalScrollBar(), "分析结果区"},
+        {"exit", f.Button4, "退出程序"},
+        {"source pane title", f.Panel4, ""},
+        {"results pane title", f.Panel5, ""},
+        {"free part of the button bar", f.Panel1, ""},
+        {"status line", f.StatusBar1, ""},
+    };
+    for (const auto& c : cases) {
+      const QPoint centre = c.part == f.Panel1 ? QPoint(600, 13) : c.part->rect().center();
+      QTest::mouseMove(c.part, centre);
+      QVERIFY2(f.StatusBar1->currentMessage() == c.status, c.name);
+    }
+    // Back on a button, then out of the window.
+    QTest::mouseMove(f.Button2, f.Button2->rect().center());
+    QCOMPARE(f.StatusBar1->currentMessage(), QString("保存编译结果"));
+    QTest::mouseMove(&f, QPoint(-50, -50));
+    QCOMPARE(f.StatusBar1->currentMessage(), QString());
+  }
+
+  void splitter() {
+    Window w(kPaslexProfile);
+    CollapsingSplitter* s = w.form.Splitter1;
+    const int total = 692 - 32;
+    const struct {
+      int x;
+      QList<int> sizes;
+    } drags[] = {
+        {total - 31, {total - 31, 31}},  // 31 pixels stay open
+        {total - 30, {total, 0}},        // 30 close the results pane
+        {300, {300, total - 300}},       // and it opens again
+        {10, {30, total - 30}},          // the source pane keeps 30
+        {total + 20, {total, 0}},
+    };
+    for (const auto& d : drags) {
+      s->dragTo(d.x);
+      QCOMPARE(s->sizes(), d.sizes);
+    }
+    // The same by the mouse, on the handle itself.
+    s->dragTo(353);
+    QSplitterHandle* handle = s->handle(1);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(16, 100));
+    QTest::mouseMove(handle, QPoint(16 + 290, 100));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(16 + 290, 100));
+    QCOMPARE(s->sizes(), QList<int>({total, 0}));
+  }
+
+  void compileRefusesSourceWithoutCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("one empty line") << "\n";
+    QTest::newRow("several empty lines") << "\n\n\n";
+  }
+  void compileRefusesSourceWithoutCharacters() {
+    QFETCH(QString, text);
+    Window w(kPaslexProfile);
+    w.form.Memo2->setPlainText("results of an earlier compile");
+    w.form.RichEdit1->setPlainText(text);
+    w.form.Button3->click();
+    QCOMPARE(w.dialogs.boxes.size(), 1u);
+    QCOMPARE(w.dialogs.boxes[0].text, QString("请输入源代码"));
+    QCOMPARE(w.dialogs.boxes[0].caption, QString("提示"));
+    QVERIFY(!w.dialogs.boxes[0].error);
+    QVERIFY(w.form.Memo2->document()->isEmpty());
+  }
+
+  void compileAnalysesAnythingElse_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("results");
+    QTest::newRow("two characters") << "paslex" << "ab" << "ab   标识符\n分析完毕！";
+    QTest::newRow("one character") << "paslex" << "x" << "x   标识符\n分析完毕！";
+    QTest::newRow("wrongly quoted string shows as two lines")
+        << "paslex" << "'abc\nx" << "'abc\n   错误引用的常量字符串\nx   标识符\n分析完毕！";
+    QTest::newRow("long line is whole") << "paslex" << QString(5000, u'a') + "+b"
+                                        << QString(5000, u'a') + "   标识符\n+   运算符\nb   标识符\n分析完毕！";
+    QTest::newRow("if lines end once") << "ceqcheck" << "if (a=b)\nif(a=b)\n} else if (x = 1) {"
+                                       << "if (a=b)\nif(a=b)\nif (x = 1) {\n分析完毕！";
+  }
+  void compileAnalysesAnythingElse() {
+    QFETCH(QString, program);
+    QFETCH(QString, source);
+    QFETCH(QString, results);
+    Window w(profileNamed(program));
+    w.form.RichEdit1->setPlainText(source);
+    w.form.Button3->click();
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    QCOMPARE(w.form.Memo2->toPlainText(), results);
+    // A second compile starts from an empty list.
+    w.form.Button3->click();
+    QCOMPARE(w.form.Memo2->toPlainText(), results);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), source);
+  }
+
+  void marksLandOnCharacters_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("colors");
+    QTest::addColumn<QString>("bold");
+    QTest::newRow("ASCII") << "{c}x:=12;\nbegin 'a'\nend" << "nnn...gg.|......ggg" << ".........|BBBBB....|BBB";
+    // 中 and 文 take two bytes each, 😀 four bytes and two UTF-16 units.
+    QTest::newRow("Chinese") << "{注释}x:='中文😀';\nbegin end" << "nnnn...gggggg" << "..............|BBBBB.BBB";
+    QTest::newRow("comment over lines") << "(*注\n释*)x" << "nnn|nnn" << "";
+    // The second byte of 亄 is "{": the comment opens inside the character.
+    QTest::newRow("brace as a second byte") << "亄x}y" << "nnn" << "";
+  }
+  void marksLandOnCharacters() {
+    QFETCH(QString, source);
+    QFETCH(QString, colors);
+    QFETCH(QString, bold);
+    Window w(kPaslexProfile);
+    w.form.RichEdit1->setPlainText(source);
+    w.form.Button3->click();
+    QCOMPARE(colorsOf(w.form.RichEdit1->document()), colors);
+    QCOMPARE(boldOf(w.form.RichEdit1->document()), bold);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), source);
+  }
+
+  void selectionRestsOnTheLastMark() {
+    Window w(kPaslexProfile);
+    w.form.RichEdit1->setPlainText("begin {c}");
+    w.form.Button3->click();
+    QCOMPARE(w.form.RichEdit1->textCursor().selectionStart(), 8);
+    QCOMPARE(w.form.RichEdit1->textCursor().selectionEnd(), 9);
+    w.form.RichEdit1->setPlainText("{c} 中begin;");
+    w.form.Button3->click();
+    QCOMPARE(w.form.RichEdit1->textCursor().selectedText(), QString("begin"));
+  }
+
+  void marksAreOneUndoStep() {
+    Window w(kPaslexProfile);
+    w.form.RichEdit1->setPlainText("{c} begin 'x'");
+    w.form.Button3->click();
+    QCOMPARE(colorsOf(w.form.RichEdit1->document()), QString("nnn.......ggg"));
+    w.form.RichEdit1->undo();
+    QCOMPARE(colorsOf(w.form.RichEdit1->document()), QString());
+    QCOMPARE(boldOf(w.form.RichEdit1->document()), QString());
+  }
+
+  void importDialogSettings_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("defaultExt");
+    QTest::newRow("paslex") << "paslex" << "(.txt)|*.txt" << "";
+    QTest::newRow("ceqcheck") << "ceqcheck" << "Lang C|*.c;*.cpp|ALl File|*.*" << "*.c";
+  }
+  void importDialogSettings() {
+    QFETCH(QString, program);
+    QFETCH(QString, filter);
+    QFETCH(QString, defaultExt);
+    Window w(profileNamed(program));
+    TempDir dir;
+    WriteFileBytes(dir.file("a.src"), "a");
+    w.dialogs.answer(QString::fromStdString(dir.file("a.src")));
+    w.dialogs.answer(std::nullopt);
+    w.form.Button1->click();
+    w.form.Button1->click();
+    QCOMPARE(w.dialogs.shown.size(), 2u);
+    for (const ScriptedDialogs::Shown& shown : w.dialogs.shown) {
+      QCOMPARE(shown.kind, FileDialog::Kind::Open);
+      QCOMPARE(shown.title, QString("选择原程序"));
+      QCOMPARE(shown.filter, filter);
+      QCOMPARE(shown.defaultExt, defaultExt);
+    }
+    // The second showing offers the name confirmed the first time.
+    QCOMPARE(w.dialogs.shown[0].fileName, QString());
+    QCOMPARE(w.dialogs.shown[1].fileName, QString::fromStdString(dir.file("a.src")));
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("a"));
+  }
+
+  void importDecodes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GBK") << QByteArray("{\xD6\xD0\xCE\xC4}\r\nx") << "{中文}\nx";
+    QTest::newRow("UTF-8") << QByteArray("{\xE4\xB8\xAD\xE6\x96\x87}\nx") << "{中文}\nx";
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBFx\ry") << "x\ny";
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE\x2D\x4E\r\0\n\0", 8) << "中\n";
+    QTest::newRow("empty") << QByteArray() << "";
+  }
+  void importDecodes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    Window w(kPaslexProfile);
+    TempDir dir;
+    WriteFileBytes(dir.file("s.txt"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    w.form.Memo2->setPlainText("untouched");
+    w.dialogs.answer(QString::fromStdString(dir.file("s.txt")));
+    w.form.Button1->click();
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), text);
+    QCOMPARE(w.form.Memo2->toPlainText(), QString("untouched"));
+  }
+
+  void importFailuresKeepTheEditor() {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder"));
+    QCOMPARE(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    WriteFileBytes(dir.file("binary"), std::string("MZ\0\0", 4));
+    const QString missing = QString::fromStdString(dir.file("missing.pas"));
+    const QString folder = QString::fromStdString(dir.file("folder"));
+    const QString fifo = QString::fromStdString(dir.file("fifo"));
+    const struct {
+      QString path;
+      QString error;
+    } cases[] = {
+        {missing, "Cannot open file \"" + missing + "\". No such file or directory."},
+        {folder, "Cannot open file \"" + folder + "\". Is a directory."},
+        {fifo, "Cannot open file \"" + fifo + "\". Not a regular file."},
+        {"/dev/zero", "Cannot open file \"/dev/zero\". Not a regular file."},
+        {QString::fromStdString(dir.file("binary")), "Failed to Load Stream."},
+    };
+    for (const auto& c : cases) {
+      Window w(kCeqcheckProfile);
+      w.form.RichEdit1->setPlainText("if (a = b) keep();");
+      w.form.Button3->click();
+      w.dialogs.answer(c.path);
+      w.form.Button1->click();
+      QCOMPARE(w.dialogs.boxes.size(), 1u);
+      QCOMPARE(w.dialogs.boxes[0].text, c.error);
+      QCOMPARE(w.dialogs.boxes[0].caption, QString("C语言‘==’错误分析器"));
+      QVERIFY(w.dialogs.boxes[0].error);
+      QCOMPARE(w.form.RichEdit1->toPlainText(), QString("if (a = b) keep();"));
+    }
+  }
+
+  void importCancelledChangesNothing() {
+    Window w(kPaslexProfile);
+    w.form.RichEdit1->setPlainText("x");
+    w.form.OpenDialog1->fileName = "/somewhere/a.txt";
+    w.dialogs.answer(std::nullopt);
+    w.form.Button1->click();
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("x"));
+    QCOMPARE(w.form.OpenDialog1->fileName, QString("/somewhere/a.txt"));
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+  }
+
+  void exportNames_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("paslex adds .txt") << "paslex" << "report" << "report.txt";
+    QTest::newRow("paslex keeps .txt") << "paslex" << "report.txt" << "report.txt";
+    QTest::newRow("paslex compares with case") << "paslex" << "REPORT.TXT" << "REPORT.TXT.txt";
+    QTest::newRow("paslex other extension") << "paslex" << "notes.text" << "notes.text.txt";
+    QTest::newRow("ceqcheck uses the name") << "ceqcheck" << "report" << "report";
+  }
+  void exportNames() {
+    QFETCH(QString, program);
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    Window w(profileNamed(program));
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path()) + "/";
+    w.dialogs.answer(folder + chosen);
+    w.form.Button2->click();
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    QVERIFY(QFile::exists(folder + written));
+    QCOMPARE(QFile(folder + written).size(), 0);  // an empty list gives an empty file
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(w.form.SaveDialog1->fileName, folder + chosen);
+  }
+
+  void exportFilterIsSetAfterTheFirstConfirmedSave() {
+    Window w(kPaslexProfile);
+    TempDir dir;
+    w.dialogs.answer(std::nullopt);
+    w.dialogs.answer(QString::fromStdString(dir.file("r")));
+    w.dialogs.answer(std::nullopt);
+    for (int i = 0; i < 3; ++i) w.form.Button2->click();
+    QCOMPARE(w.dialogs.shown.size(), 3u);
+    QCOMPARE(w.dialogs.shown[0].filter, QString());
+    QCOMPARE(w.dialogs.shown[1].filter, QString());
+    QCOMPARE(w.dialogs.shown[2].filter, QString("(.txt)|*.txt"));
+    QCOMPARE(w.dialogs.shown[2].fileName, QString::fromStdString(dir.file("r")));
+    QCOMPARE(w.dialogs.shown[0].kind, FileDialog::Kind::Save);
+    QCOMPARE(w.dialogs.shown[0].title, QString());
+
+    Window c(kCeqcheckProfile);
+    c.dialogs.answer(QString::fromStdString(dir.file("c")));
+    c.dialogs.answer(std::nullopt);
+    c.form.Button2->click();
+    c.form.Button2->click();
+    QCOMPARE(c.dialogs.shown[1].filter, QString());
+  }
+
+  void exportWritesTheReport() {
+    Window w(kPaslexProfile);
+    TempDir dir;
+    WriteFileBytes(dir.file("r.txt"), "an older report that is longer than the new one");
+    w.form.RichEdit1->setPlainText("{注释} s := 'abc\nbegin");
+    w.form.Button3->click();
+    w.dialogs.answer(QString::fromStdString(dir.file("r.txt")));
+    w.form.Button2->click();
+    const std::string want = Gbk(
+        "s   标识符\r\n:=   赋值运算符\r\n'abc\r\n   错误引用的常量字符串\r\nbegin   关键字\r\n分析完毕！\r\n");
+    QCOMPARE(bytesOf(ReadFileBytes(dir.file("r.txt"))), bytesOf(want));
+
+    // What the user typed into the list is written as it stands.
+    w.form.Memo2->setPlainText("手写的一行\nsecond line\n");
+    w.dialogs.answer(QString::fromStdString(dir.file("r.txt")));
+    w.form.Button2->click();
+    QCOMPARE(bytesOf(ReadFileBytes(dir.file("r.txt"))), bytesOf(Gbk("手写的一行\r\nsecond line\r\n")));
+  }
+
+  void exportFailuresLoseNothing() {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.txt"));
+    WriteFileBytes(dir.file("keep.txt"), "keep");
+    std::filesystem::create_symlink("/dev/full", dir.file("full.txt"));
+    const QString missing = QString::fromStdString(dir.file("no/such/r.txt"));
+    const QString folder = QString::fromStdString(dir.file("folder.txt"));
+    const struct {
+      QString name;
+      QString error;
+    } cases[] = {
+        {missing, "Cannot create file \"" + missing + "\". No such file or directory."},
+        {folder, "Cannot create file \"" + folder + "\". Is a directory."},
+        {QString::fromStdString(dir.file("full.txt")), "Stream write error."},
+    };
+    for (const auto& c : cases) {
+      Window w(kPaslexProfile);
+      w.form.Memo2->setPlainText("results");
+      w.dialogs.answer(c.name);
+      w.form.Button2->click();
+      QCOMPARE(w.dialogs.boxes.size(), 1u);
+      QCOMPARE(w.dialogs.boxes[0].text, c.error);
+      QCOMPARE(w.dialogs.boxes[0].caption, QString("词法分析器"));
+      QVERIFY(w.dialogs.boxes[0].error);
+      QCOMPARE(w.form.Memo2->toPlainText(), QString("results"));
+    }
+    QCOMPARE(QDir(QString::fromStdString(dir.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"folder.txt", "full.txt", "keep.txt"}));
+    QVERIFY(QDir(folder).isEmpty());
+  }
+
+  void errorBoxAddsAFullStop_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Stream write error" << "Stream write error.";
+    QTest::newRow("digit") << "error 5" << "error 5.";
+    QTest::newRow("Chinese") << "错误" << "错误.";
+    QTest::newRow("full stop") << "done." << "done.";
+    QTest::newRow("parenthesis") << "(x)" << "(x)";
+    QTest::newRow("empty") << "" << "";
+  }
+  void errorBoxAddsAFullStop() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorBoxText(text), shown);
+  }
+
+  void exitEndsTheProgramWithZero() {
+    auto form = std::make_unique<Window>(kPaslexProfile);
+    form->form.RichEdit1->setPlainText("never exported");
+    QTimer::singleShot(0, form->form.Button4, &QPushButton::click);
+    QCOMPARE(QApplication::exec(), 0);
+  }
+
+  void closeBoxEndsTheProgramWithZero() {
+    auto form = std::make_unique<Window>(kCeqcheckProfile);
+    QTimer::singleShot(0, &form->form, &QWidget::close);
+    QCOMPARE(QApplication::exec(), 0);
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -287,6 +287,45 @@ class WindowTest : public QObject {
     QCOMPARE(w.form.RichEdit1->toPlainText(), source);
   }
 
+  void longResultsAreExactLines() {
+    // More lines than the list keeps one to a block.
+    Window w(kPaslexProfile);
+    QString source;
+    QString results;
+    for (int i = 0; i < 40000; ++i) {
+      source += QString("a%1 %2\n").arg(i).arg(i);
+      results += QString("a%1   标识符\n%2   常数\n").arg(i).arg(i);
+    }
+    results += "分析完毕！";
+    w.form.RichEdit1->setPlainText(source);
+    w.form.Button3->click();
+    QApplication::processEvents();
+    ResultsList* list = w.form.Memo2;
+    QCOMPARE(list->toPlainText(), results);
+    const int lines = 80001;
+    const int page = list->verticalScrollBar()->pageStep();
+    QVERIFY2(list->verticalScrollBar()->maximum() >= lines - page - 1,
+             qPrintable(QString::number(list->verticalScrollBar()->maximum())));
+    QVERIFY(list->verticalScrollBar()->maximum() < lines);
+
+    // A new width lays the list out anew; the scroll bar still counts lines.
+    w.form.Splitter1->dragTo(200);
+    QApplication::processEvents();
+    QVERIFY(list->verticalScrollBar()->maximum() >= lines - list->verticalScrollBar()->pageStep() - 1);
+
+    // The user's edit in the middle is saved with the rest.
+    QTextCursor cursor(list->document());
+    cursor.setPosition(static_cast<int>(results.indexOf("a20000 ")));
+    cursor.insertText("插入的一行\n");
+    TempDir dir;
+    w.dialogs.answer(QString::fromStdString(dir.file("r.txt")));
+    w.form.Button2->click();
+    QString want = results;
+    want.insert(want.indexOf("a20000 "), "插入的一行\n");
+    want.replace("\n", "\r\n");
+    QCOMPARE(bytesOf(ReadFileBytes(dir.file("r.txt"))), bytesOf(Gbk(want.toStdString() + "\r\n")));
+  }
+
   void marksLandOnCharacters_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("colors");

@@ -12,6 +12,8 @@
 #include "files.h"
 #include "json_report.h"
 #include "report.h"
+#include "rtf_reader.h"
+#include "rtf_source.h"
 #include "source_text.h"
 
 #ifndef ANALYZERS_VERSION
@@ -96,8 +98,10 @@ class Console {
     if (source.failure == SourceFile::Failure::CannotRead)
       return failure("cannot read " + sourceName + ": " + source.cause);
 
-    std::optional<std::string> text = AnalysedTextOfSource(source.bytes);
+    const bool richText = LooksLikeRtf(source.bytes);
+    std::optional<std::string> text = richText ? AnalysedTextOfRtf(source.bytes) : AnalysedTextOfSource(source.bytes);
     std::string().swap(source.bytes);  // the file is no longer needed
+    if (!text && richText) return failure(sourceName + " is not a readable rich-text file");
     if (!text) return failure(sourceName + " is not a text file: it holds NUL bytes");
     if (HoldsOnlyLineBreaks(*text)) {
       // "请输入源代码": there is no source to analyse.
@@ -139,7 +143,8 @@ class Console {
         "%s\n"
         "\n"
         "FILE is read as UTF-8 or UTF-16 when it says so with a byte-order mark, as\n"
-        "UTF-8 when it is valid UTF-8, and as GBK (GB18030) otherwise. With FILE -,\n"
+        "UTF-8 when it is valid UTF-8, and as GBK (GB18030) otherwise. A FILE that\n"
+        "begins with {\\rtf is rich text: its text is analysed. With FILE -,\n"
         "standard input is read.\n"
         "\n"
         "  -o, --output REPORT  write the report to the file REPORT, replaced only\n"

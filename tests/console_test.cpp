@@ -117,7 +117,7 @@ TEST(CeqcheckCli, JsonHasNoMarkUp) {
 
 TEST(ConsoleTools, SourceWithoutCharactersIsRefused) {
   TempDir dir;
-  for (const std::string source : {"", "\r\n", "\n\n\n"}) {
+  for (const std::string source : {"", "\r\n", "\n\n\n", "{\\rtf1\\par}"}) {
     for (const std::string& program : {kPaslex, kCeqcheck}) {
       SCOPED_TRACE(program + " on \"" + source + "\"");
       const Result result = run(program, {"-o", dir.file("r.txt"), "-"}, source);
@@ -126,6 +126,24 @@ TEST(ConsoleTools, SourceWithoutCharactersIsRefused) {
       EXPECT_FALSE(fs::exists(dir.file("r.txt")));
     }
   }
+}
+
+TEST(ConsoleTools, RichTextIsAnalysedAsItsText) {
+  // A Pascal source saved by a word processor, with Chinese in GBK \'hh bytes,
+  // and the same source as a plain GBK file.
+  const std::string rtf = TEST_DATA_DIR "/rtf/word_pascal.rtf";
+  const std::string plain = TEST_DATA_DIR "/rtf/word_pascal.pas";
+  for (const std::string& program : {kPaslex, kCeqcheck}) {
+    SCOPED_TRACE(program);
+    const Result fromRtf = run(program, {rtf});
+    const Result fromPlain = run(program, {plain});
+    EXPECT_EQ(fromRtf.status, 0);
+    EXPECT_EQ(fromRtf.err, "");
+    EXPECT_EQ(fromRtf.out, fromPlain.out);
+  }
+  const Result report = run(kPaslex, {"--utf8", rtf});
+  EXPECT_NE(report.out.find("then   关键字\nwriteln   标识符\n(   运算符\n相等   常量字符串\n"), std::string::npos);
+  EXPECT_EQ(run(kCeqcheck, {"--utf8", "-"}, ReadFileBytes(rtf)).out, "if a = b then\n分析完毕！\n");
 }
 
 TEST(ConsoleTools, TwoCharactersAreSource) {

@@ -424,6 +424,64 @@ class WindowTest : public QObject {
     QCOMPARE(w.form.Memo2->toPlainText(), QString("untouched"));
   }
 
+  void importRichTextWithItsFormatting() {
+    Window w(kPaslexProfile);
+    TempDir dir;
+    // Chinese in code page 936, a font table, a colour table, and each kind
+    // of character formatting once.
+    WriteFileBytes(dir.file("f.rtf"),
+                   "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+                   "{\\f1\\fmodern Courier New;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                   "\\f0\\fs24 {\\b begin} {\\i x}{\\ul y}{\\strike z}{\\cf1 r}{\\f1\\fs40 c}\\par "
+                   "{\\cf1 \\'d6\\'d0}{\\i\\cf1 \\{k\\}}\\par}");
+    w.dialogs.answer(QString::fromStdString(dir.file("f.rtf")));
+    w.form.Button1->click();
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    QTextDocument* document = w.form.RichEdit1->document();
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("begin xyzrc\n中{k}\n"));
+    auto format = [&](int position) {
+      QTextCursor cursor(document);
+      cursor.setPosition(position);
+      cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+      return cursor.charFormat();
+    };
+    QCOMPARE(format(0).fontWeight(), QFont::Bold);
+    QVERIFY(format(6).fontItalic());
+    QVERIFY(format(7).fontUnderline());
+    QVERIFY(format(8).fontStrikeOut());
+    QCOMPARE(format(9).foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(format(10).fontFamilies().toStringList(), QStringList({"Courier New"}));
+    QCOMPARE(format(10).fontPointSize(), 20.0);
+    QCOMPARE(format(5).fontWeight(), QFont::Normal);
+    QVERIFY(!format(5).fontItalic());
+    QVERIFY(!document->isUndoAvailable());
+
+    // The scan changes colour and bold only: the braces make a comment, navy
+    // now, and stay italic.
+    w.form.Button3->click();
+    QCOMPARE(w.form.Memo2->toPlainText(), QString("begin   关键字\nxyzrc   标识符\n分析完毕！"));
+    QCOMPARE(format(14).foreground().color(), QColor(0, 0, 128));
+    QVERIFY(format(14).fontItalic());
+    QCOMPARE(format(12).foreground().color(), QColor(255, 0, 0));  // 中: no mark of the scan
+    QVERIFY(format(6).fontItalic());
+    QCOMPARE(format(10).fontPointSize(), 20.0);
+  }
+
+  void richTextCompilesLikeItsPlainText() {
+    const QString data = TEST_DATA_DIR "/rtf/";
+    Window rich(kPaslexProfile);
+    rich.dialogs.answer(data + "word_pascal.rtf");
+    rich.form.Button1->click();
+    Window plain(kPaslexProfile);
+    plain.dialogs.answer(data + "word_pascal.pas");
+    plain.form.Button1->click();
+    QVERIFY(rich.form.RichEdit1->toPlainText().contains("这是一个注释"));
+    rich.form.Button3->click();
+    plain.form.Button3->click();
+    QVERIFY(plain.form.Memo2->toPlainText().contains("相等   常量字符串"));
+    QCOMPARE(rich.form.Memo2->toPlainText(), plain.form.Memo2->toPlainText());
+  }
+
   void importFailuresKeepTheEditor() {
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder"));

@@ -41,7 +41,40 @@ SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
 }
 
-void SourceEditor::loadPlainText(const QString& text) { setPlainText(text); }
+namespace {
+
+QTextCharFormat formatOf(const RtfFormat& rtf) {
+  QTextCharFormat format;
+  if (rtf.bold) format.setFontWeight(QFont::Bold);
+  if (rtf.italic) format.setFontItalic(true);
+  if (rtf.underline) format.setFontUnderline(true);
+  if (rtf.strike) format.setFontStrikeOut(true);
+  if (rtf.color) format.setForeground(QColor(QRgb(*rtf.color)));
+  if (rtf.halfPoints && *rtf.halfPoints > 0) format.setFontPointSize(*rtf.halfPoints / 2.0);
+  if (!rtf.fontFace.empty()) format.setFontFamilies({QString::fromStdString(rtf.fontFace)});
+  return format;
+}
+
+}  // namespace
+
+void SourceEditor::loadText(const QString& text, const std::vector<RtfRun>& runs) {
+  setPlainText(text);
+  if (runs.empty()) return;
+  // The formatting is part of what was loaded, not a step to undo.
+  document()->setUndoRedoEnabled(false);
+  QTextCursor cursor(document());
+  const int last = document()->characterCount() - 1;
+  for (const RtfRun& run : runs) {
+    const int begin = std::min(static_cast<int>(run.start), last);
+    const int end = std::min(static_cast<int>(run.start + run.length), last);
+    if (begin >= end) continue;
+    cursor.setPosition(begin);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(formatOf(run.format));
+  }
+  document()->setUndoRedoEnabled(true);
+  moveCursor(QTextCursor::Start);
+}
 
 std::string SourceEditor::analysedText(PositionMap* map) const {
   // The raw text holds one character per document position: paragraph

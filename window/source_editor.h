@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collect.h"
+#include "rtf_reader.h"
 #include "source_text.h"
 
 // The Source editor: plain-text editing of a source with character formats.
@@ -17,8 +18,11 @@ class SourceEditor : public QPlainTextEdit {
  public:
   explicit SourceEditor(QWidget* parent = nullptr);
 
-  // Replaces the whole content with plain text whose lines end with '\n'.
-  void loadPlainText(const QString& text);
+  // Replaces the whole content with text whose lines end with '\n', and
+  // gives the stretches of it that runs name their formatting (offsets in
+  // UTF-16 units of text). What was there before, undo history included, is
+  // gone.
+  void loadText(const QString& text, const std::vector<RtfRun>& runs = {});
 
   // The editor's lines in GB18030, each followed by CR LF. When map is given,
   // it learns which character each byte came from.

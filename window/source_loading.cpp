@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "files.h"
+#include "rtf_reader.h"
 #include "source_text.h"
 
 namespace {
@@ -21,6 +22,14 @@ LoadedSource LoadSource(const QString& path) {
   if (file.failure == SourceFile::Failure::CannotOpen)
     return failed(LoadedSource::Failure::CannotOpen, QString::fromStdString(file.cause));
   if (file.failure != SourceFile::Failure::None) return failed(LoadedSource::Failure::CannotLoad);
+  if (LooksLikeRtf(file.bytes)) {
+    std::optional<RtfDocument> document = ReadRtf(file.bytes);
+    if (!document) return failed(LoadedSource::Failure::CannotLoad);
+    LoadedSource source;
+    source.text = QString::fromUtf16(document->text.data(), static_cast<qsizetype>(document->text.size()));
+    source.runs = std::move(document->runs);
+    return source;
+  }
   const std::optional<std::u16string> text = DecodeSourceText(file.bytes);
   if (!text) return failed(LoadedSource::Failure::CannotLoad);
   LoadedSource source;

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
+
+#include "rtf_reader.h"
 
 // A source file read and decoded for the editor, or why it could not be.
 // Nothing is shown until the whole file is in hand, so a failure leaves the
@@ -16,10 +19,15 @@ struct LoadedSource {
   Failure failure = Failure::None;
   QString cause;  // for CannotOpen, in plain words
   QString text;   // the text, every line break as '\n'
+  // For a rich-text file: the formatted stretches of text, in order.
+  std::vector<RtfRun> runs;
 };
 
 // Files above this size are refused before they are read: the editor would
 // hold them, but not in a time anyone would wait for.
 inline constexpr std::uint64_t kMaxEditorSourceBytes = std::uint64_t{64} << 20;
 
+// Reads a file whole: a file that begins with "{\rtf" as rich text, with its
+// character formatting; any other as plain text, decoded as the console
+// tools decode it.
 LoadedSource LoadSource(const QString& path);

@@ -187,7 +187,7 @@ void TForm1::Button1Click() {
     case LoadedSource::Failure::None:
       break;
   }
-  RichEdit1->loadPlainText(source.text);
+  RichEdit1->loadText(source.text, source.runs);
 }
 
 void TForm1::Button3Click() {

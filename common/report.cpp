@@ -1,8 +1,33 @@
 #include "report.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "encoding.h"
 
 namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// True when one of the eight bytes of word is b.
+constexpr bool holdsByte(std::uint64_t word, unsigned char b) {
+  const std::uint64_t x = word ^ (kOnes * b);
+  return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// True when line holds a CR or LF; eight bytes at a time, as most lines hold none.
+bool holdsBreak(std::string_view line) {
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    if (holdsByte(word, '\r') || holdsByte(word, '\n')) return true;
+  }
+  for (; i < line.size(); ++i)
+    if (line[i] == '\r' || line[i] == '\n') return true;
+  return false;
+}
 
 // The first CR or LF in line from `from` on, or line.size().
 std::size_t findBreak(std::string_view line, std::size_t from) {
@@ -13,6 +38,11 @@ std::size_t findBreak(std::string_view line, std::size_t from) {
 }  // namespace
 
 void AppendReportLine(std::string_view line, std::string_view newline, std::string& out) {
+  if (!holdsBreak(line)) {
+    out.append(line);
+    out.append(newline);
+    return;
+  }
   std::size_t i = 0;
   do {
     const std::size_t lineBreak = findBreak(line, i);
@@ -25,11 +55,14 @@ void AppendReportLine(std::string_view line, std::string_view newline, std::stri
 }
 
 void ReportWriter::addLine(std::string_view line) {
-  scratch_.clear();
-  if (form_ == ReportForm::Gb18030) {
-    AppendReportLine(line, "\r\n", scratch_);
-  } else {
-    AppendReportLine(Gb18030ToUtf8(line), "\n", scratch_);
-  }
-  output_.write(scratch_);
+  if (form_ == ReportForm::Gb18030)
+    AppendReportLine(line, "\r\n", pending_);
+  else
+    AppendReportLine(Gb18030ToUtf8(line), "\n", pending_);
+  if (pending_.size() >= kPendingBytes) flush();
+}
+
+void ReportWriter::flush() {
+  output_.write(pending_);
+  pending_.clear();
 }

@@ -23,14 +23,21 @@ enum class ReportForm {
   Utf8,     // for a terminal: UTF-8, LF after every line
 };
 
-// Writes each line it is given, in report form, to an output as it comes.
+// Writes each line it is given, in report form, to an output: in pieces as
+// the lines come, the rest when it goes (or at flush()).
 class ReportWriter final : public LineSink {
  public:
   ReportWriter(ByteOutput& output, ReportForm form) : output_(output), form_(form) {}
+  ~ReportWriter() override { flush(); }
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+
   void addLine(std::string_view line) override;
+  void flush();
 
  private:
+  static constexpr std::size_t kPendingBytes = 64 * 1024;
   ByteOutput& output_;
   ReportForm form_;
-  std::string scratch_;
+  std::string pending_;
 };

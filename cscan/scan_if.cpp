@@ -1,7 +1,7 @@
 #include "scan_if.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "blank.h"
@@ -20,17 +20,26 @@ constexpr std::array<bool, 256> kStepsOnly = [] {
   return steps;
 }();
 
-// A collected text is reported when it holds "=" and neither "==" nor "!=".
-bool looksLikeAssignment(std::string_view collected) {
-  bool sawAssignment = false;
-  for (std::size_t i = collected.find('='); i != std::string_view::npos; i = collected.find('=', i + 1)) {
-    const char before = i > 0 ? collected[i - 1] : '\0';
-    const char after = i + 1 < collected.size() ? collected[i + 1] : '\0';
-    if (before == '=' || before == '!' || after == '=') return false;
-    sawAssignment = true;
+// Weighs the "=" signs of a collected text, one character after another: it
+// is reported when it holds "=" and neither "==" nor "!=".
+class Weighing {
+ public:
+  explicit Weighing(char before) : before_(before) {}
+  void take(char c) {
+    // Without branches: most characters are not "=", and lines are short.
+    const bool equals = c == '=';
+    const bool completes = before_ == '=' || before_ == '!';
+    comparison_ |= equals & completes;
+    assignment_ |= equals & !completes;
+    before_ = c;
   }
-  return sawAssignment;
-}
+  bool looksLikeAssignment() const { return assignment_ && !comparison_; }
+
+ private:
+  char before_;
+  bool assignment_ = false;
+  bool comparison_ = false;
+};
 
 class IfScanner {
  public:
@@ -46,10 +55,8 @@ class IfScanner {
       const char d = text_[pos_ + 1];
       if (c == '#' || c == '.') {
         pos_ = afterBlank(pos_ + 1);
-      } else if (c == '#' || c == '.') {
-        pos_ = afterBlank(pos_ + 1);
       } else if (c == '"') {
-        pos_ = after(find('"', pos_ + 1));
+        skipStrings();
       } else if (c == '/' && d == '/') {
         pos_ = nextLine(pos_ + 2);
       } else if (c == '/' && d == '*') {
@@ -82,12 +89,25 @@ class IfScanner {
   // are taken two at a time until a pair holds the CR, so the text ends with
   // CR LF when the CR opens its pair and with the CR alone when it closes it.
   void collectIf() {
-    const std::size_t cr = find('\r', pos_ + 2);
+    // One pass over the line finds its CR and weighs its "=" signs.
+    Weighing weighing(text_[pos_ + 1]);
+    std::size_t cr = pos_ + 2;
+    while (cr < text_.size() && text_[cr] != '\r') weighing.take(text_[cr++]);
     std::size_t end = text_.size();
-    if (cr != kEnd) end = (cr - pos_) % 2 == 0 ? std::min(cr + 2, text_.size()) : cr + 1;
-    const std::string_view collected = text_.substr(pos_, end - pos_);
-    if (looksLikeAssignment(collected)) results_.addLine(collected);
-    pos_ = cr == kEnd ? text_.size() : cr + 2;
+    if (cr < text_.size()) {
+      end = cr + 1;
+      weighing.take('\r');
+      if ((cr - pos_) % 2 == 0 && end < text_.size()) weighing.take(text_[end++]);
+    }
+    if (weighing.looksLikeAssignment()) results_.addLine(text_.substr(pos_, end - pos_));
+    pos_ = cr + 2;
+  }
+
+  // Passes over the string that opens at pos_, and over every string that
+  // opens right after the one before closes.
+  void skipStrings() {
+    do pos_ = after(find('"', pos_ + 1));
+    while (pos_ + 1 < text_.size() && text_[pos_] == '"');
   }
 
   // Just after the first blank (a space or NUL) from `from` on; a word skip
@@ -114,9 +134,13 @@ class IfScanner {
 
   std::size_t after(std::size_t found) const { return found == kEnd ? text_.size() : found + 1; }
 
-  // The first c in text_[from, to), or kEnd.
+  // The first c in text_[from, to), or kEnd. What is sought is often near:
+  // the first bytes are looked at before memchr is called.
   std::size_t find(char c, std::size_t from, std::size_t to = kEnd) const {
     if (to == kEnd) to = text_.size();
+    const std::size_t near = std::min(to, from + 16);
+    for (; from < near; ++from)
+      if (text_[from] == c) return from;
     if (from >= to) return kEnd;
     const void* hit = std::memchr(text_.data() + from, c, to - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : kEnd;

@@ -26,6 +26,26 @@ constexpr std::string_view Assignment = "   \xB8\xB3\xD6\xB5\xD4\xCB\xCB\xE3\xB7
 constexpr std::string_view kColonLine = ":\xB6\xA8\xD2\xE5\xB1\xE4\xC1\xBF\xB5\xC4\xB7\xFB\xBA\xC5";  // ":定义变量的符号"
 constexpr std::string_view kBraceLine = "}\xCC\xD8\xCA\xE2\xD7\xD6\xB7\xFB";  // "}特殊字符"
 
+// The lines of the one-character operators and separators, made once:
+// "(   运算符", ",   分隔符", ...
+class CharLines {
+ public:
+  CharLines() {
+    for (char c : std::string_view("()*+-<>=/")) set(c, label::Operator);
+    for (char c : std::string_view(",;")) set(c, label::Separator);
+  }
+  std::string_view operator[](char c) const { return lines_[static_cast<unsigned char>(c)]; }
+
+ private:
+  void set(char c, std::string_view label) { lines_[static_cast<unsigned char>(c)] = std::string(1, c).append(label); }
+  std::string lines_[256];
+};
+
+const CharLines& charLines() {
+  static const CharLines lines;
+  return lines;
+}
+
 // A stretch of the text; the word, number or string being read.
 struct Span {
   std::size_t start = 0;
@@ -143,7 +163,7 @@ class PascalScanner {
     const char c = CurChar();
     switch (c) {
       case '(':
-        if (NextChar() != '*') addLine("(", label::Operator);
+        if (NextChar() != '*') addLine(charLines_['(']);
         break;
       case '*':
         if (PrevChar() == '(') {
@@ -151,11 +171,11 @@ class PascalScanner {
           marks_.MarkChar(pos_ - 1, MarkColor::Navy);
           marks_.MarkChar(pos_, MarkColor::Navy);
         } else {
-          addLine("*", label::Operator);
+          addLine(charLines_['*']);
         }
         break;
       case ')':
-        addLine(")", label::Operator);
+        addLine(charLines_[')']);
         break;
       case '/':
         if (PrevChar() == '/') {
@@ -163,7 +183,7 @@ class PascalScanner {
           marks_.MarkChar(pos_ - 1, MarkColor::Navy);
           marks_.MarkChar(pos_, MarkColor::Navy);
         } else if (NextChar() != '/') {
-          addLine("/", label::Operator);
+          addLine(charLines_['/']);
         }
         break;
       case '{':
@@ -179,17 +199,15 @@ class PascalScanner {
         break;
       case ',':
       case ';':
-        addLine(std::string_view(&text_[pos_], 1), label::Separator);
-        break;
       case '+':
       case '-':
-        addLine(std::string_view(&text_[pos_], 1), label::Operator);
+        addLine(charLines_[c]);
         break;
       case '<':
         if (NextChar() == '=' || NextChar() == '>')
           PendingOperator = '<';
         else
-          addLine("<", label::Operator);
+          addLine(charLines_['<']);
         break;
       case '>':
         if (PendingOperator == '<') {
@@ -198,7 +216,7 @@ class PascalScanner {
         } else if (NextChar() == '=') {
           PendingOperator = '>';
         } else {
-          addLine(">", label::Operator);
+          addLine(charLines_['>']);
         }
         break;
       case ':':
@@ -229,7 +247,7 @@ class PascalScanner {
         addLine(":=", label::Assignment);
         break;
       default:
-        addLine("=", label::Operator);
+        addLine(charLines_['=']);
         break;
     }
     PendingOperator = '\0';
@@ -318,6 +336,7 @@ class PascalScanner {
   LineSink& results_;
   MarkRuns marks_;
   std::string line_;
+  const CharLines& charLines_ = charLines();
 
   // What is being read. At most one of the number, the word, the string and
   // the comments is open at a time.

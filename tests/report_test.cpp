@@ -49,6 +49,8 @@ TEST(ReportWriter, WritesGb18030WithCrLfOrUtf8WithLf) {
     gbkWriter.addLine(line);
     utf8Writer.addLine(line);
   }
+  gbkWriter.flush();
+  utf8Writer.flush();
   EXPECT_EQ(gbk.text, Gbk("x   标识符\r\nif (a=b)\r\n分析完毕！\r\n"));
   EXPECT_EQ(utf8.text, "x   标识符\nif (a=b)\n分析完毕！\n");
 }

@@ -1,0 +1,154 @@
+// Linear time on every input: both scans, and both console tools, on 10 MB
+// of adversarial input beside 10 MB of ordinary source. Each figure is MB/s
+// of input; none should fall below a third of its ordinary neighbour.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "collect.h"
+#include "corpus.h"
+#include "encoding.h"
+#include "scan_if.h"
+#include "scan_pascal.h"
+#include "source_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kSize = 10 << 20;
+
+std::string repeat(std::string_view piece) {
+  std::string text;
+  text.reserve(kSize + piece.size());
+  while (text.size() < kSize) text += piece;
+  return text;
+}
+
+// Source files, as a user would have them (the console tools read these).
+const std::map<std::string, std::function<std::string()>>& sources() {
+  static const std::map<std::string, std::function<std::string()>> all = {
+      {"ordinary_pascal", [] { return GeneratedPascal(kSize); }},
+      {"ordinary_c", [] { return GeneratedC(kSize); }},
+      {"all_open_parens", [] { return repeat("("); }},
+      {"all_open_braces", [] { return repeat("{"); }},
+      {"all_quotes", [] { return repeat("'"); }},
+      {"all_double_quotes", [] { return repeat("\""); }},
+      {"all_comment_openers", [] { return repeat("/*"); }},
+      {"if_lines_without_equals", [] { return repeat("if (a) b();\r\n"); }},
+      {"if_lines_with_assignment", [] { return repeat("if(a=b)\r\n"); }},
+      {"one_10MB_line", [] { return repeat("x := y + 1; if(a=b) "); }},
+      {"only_line_breaks", [] { return repeat("\r\n"); }},
+      {"gbk_only", [] { return Utf8ToGb18030(repeat("中文注释")); }},
+  };
+  return all;
+}
+
+const std::string& source(const std::string& name) {
+  static std::map<std::string, std::string> cache;
+  auto [it, inserted] = cache.try_emplace(name);
+  if (inserted) it->second = sources().at(name)();
+  return it->second;
+}
+
+// The analysed text the scans read, as the tools build it.
+const std::string& analysed(const std::string& name) {
+  static std::map<std::string, std::string> cache;
+  auto [it, inserted] = cache.try_emplace(name);
+  if (inserted) it->second = AnalysedTextOfSource(source(name)).value_or("");
+  return it->second;
+}
+
+void scanPascal(benchmark::State& state, const std::string& name) {
+  const std::string& text = analysed(name);
+  LineList lines;
+  MarkList marks;
+  ScanPascal(text, lines, marks);  // untimed: the collectors' memory in place
+  for (auto _ : state) {
+    lines.clear();
+    marks.marks.clear();
+    ScanPascal(text, lines, marks);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["lines"] = static_cast<double>(lines.size());
+}
+
+void scanIf(benchmark::State& state, const std::string& name) {
+  const std::string& text = analysed(name);
+  LineList lines;
+  ScanIfConditions(text, lines);
+  for (auto _ : state) {
+    lines.clear();
+    ScanIfConditions(text, lines);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["lines"] = static_cast<double>(lines.size());
+}
+
+void console(benchmark::State& state, const char* program, const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / "adversarial-bench";
+  fs::create_directories(folder);
+  const std::string file = (folder / (name + ".src")).string();
+  const std::string report = (folder / "report.txt").string();
+  const std::string& bytes = source(name);
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(program, program, "-o", report.c_str(), file.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) state.SkipWithError("the console tool failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  fs::remove_all(folder);
+}
+
+void registerAll() {
+  const char* pascalInputs[] = {"ordinary_pascal", "all_open_parens", "all_open_braces", "all_quotes",
+                                "all_comment_openers", "one_10MB_line", "only_line_breaks", "gbk_only"};
+  const char* cInputs[] = {"ordinary_c",          "all_double_quotes",       "all_comment_openers",
+                           "if_lines_without_equals", "if_lines_with_assignment", "one_10MB_line",
+                           "only_line_breaks",    "gbk_only"};
+  for (const char* name : pascalInputs) {
+    benchmark::RegisterBenchmark((std::string("ScanPascal/") + name).c_str(),
+                                 [name](benchmark::State& s) { scanPascal(s, name); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("paslex-cli/") + name).c_str(),
+                                 [name](benchmark::State& s) { console(s, PASLEX_CLI, name); })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const char* name : cInputs) {
+    benchmark::RegisterBenchmark((std::string("ScanIfConditions/") + name).c_str(),
+                                 [name](benchmark::State& s) { scanIf(s, name); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("ceqcheck-cli/") + name).c_str(),
+                                 [name](benchmark::State& s) { console(s, CEQCHECK_CLI, name); })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

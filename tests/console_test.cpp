@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support.h"
@@ -14,53 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = RunResult;
 
-std::string drain(int fd) {
-  std::string text;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return text;
-}
-
-// Runs a program with arguments and standard input; collects what it writes.
 Result run(const std::string& program, std::vector<std::string> args, const std::string& input = "") {
-  int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  std::thread feeder([&] {
-    ::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-  });
-  Result result;
-  std::thread errReader([&] { result.err = drain(err[0]); });
-  result.out = drain(out[0]);
-  errReader.join();
-  feeder.join();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return RunProgram(program, std::move(args), input);
 }
 
 const std::string kPaslex = PASLEX_CLI;
@@ -157,6 +113,15 @@ TEST(ConsoleTools, InputErrors) {
   fs::create_directory(dir.file("folder"));
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   WriteFileBytes(dir.file("binary"), std::string("MZ\0\0", 4));
+  WriteFileBytes(dir.file("utf16.pas"), std::string("x\0:\0=\0\x31\0", 8));  // UTF-16 without a mark
+  fs::create_symlink(dir.file("loop2"), dir.file("loop1"));
+  fs::create_symlink(dir.file("loop1"), dir.file("loop2"));
+  {
+    // A sparse file of several GB: refused before anything is read.
+    std::ofstream sparse(dir.file("sparse.pas"), std::ios::binary);
+    sparse.seekp(std::streamoff{5} << 30);
+    sparse.put('x');
+  }
   const struct {
     const char* name;
     std::string path;
@@ -165,8 +130,14 @@ TEST(ConsoleTools, InputErrors) {
       {"missing", dir.file("missing.pas"), "cannot open '" + dir.file("missing.pas") + "': No such file or directory"},
       {"directory", dir.file("folder"), "cannot open '" + dir.file("folder") + "': Is a directory"},
       {"FIFO", dir.file("fifo"), "cannot open '" + dir.file("fifo") + "': Not a regular file"},
-      {"device", "/dev/zero", "cannot open '/dev/zero': Not a regular file"},
+      {"zeros", "/dev/zero", "cannot open '/dev/zero': Not a regular file"},
+      {"random bytes", "/dev/urandom", "cannot open '/dev/urandom': Not a regular file"},
+      {"symbolic-link loop", dir.file("loop1"),
+       "cannot open '" + dir.file("loop1") + "': Too many levels of symbolic links"},
+      {"sparse file of 5 GB", dir.file("sparse.pas"), "cannot open '" + dir.file("sparse.pas") + "': File too large"},
       {"binary", dir.file("binary"), "'" + dir.file("binary") + "' is not a text file: it holds NUL bytes"},
+      {"UTF-16 without a mark", dir.file("utf16.pas"),
+       "'" + dir.file("utf16.pas") + "' is not a text file: it holds NUL bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,30 +145,82 @@ TEST(ConsoleTools, InputErrors) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "paslex-cli: " + c.message + "\n");
     EXPECT_FALSE(fs::exists(dir.file("r.txt")));
+    EXPECT_LT(result.peakKilobytes, 64 * 1024);  // nothing large was read
   }
 }
 
-TEST(ConsoleTools, OutputErrorsLeaveNoFile) {
+TEST(ConsoleTools, UndecodableBytesBecomeReplacementCharacters) {
+  const struct {
+    const char* name;
+    std::string source;
+    std::string report;
+  } cases[] = {
+      {"bytes that are no GBK", "'\x80\xFF'\r\n", "��   常量字符串\n分析完毕！\n"},
+      {"a GBK lead byte without its trail", "'\xD6'\r\n", "�   常量字符串\n分析完毕！\n"},
+      {"UTF-8 cut short, after a mark", "\xEF\xBB\xBF'\xE4\xB8'\r\n", "�   常量字符串\n分析完毕！\n"},
+      {"UTF-16 with a mark", std::string("\xFF\xFE'\0\x2D\x4E'\0", 8), "中   常量字符串\n分析完毕！\n"},
+      {"UTF-16 with a lone surrogate", std::string("\xFE\xFF\0'\xD8\x3D\0'", 8), "�   常量字符串\n分析完毕！\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = run(kPaslex, {"--utf8", "-"}, c.source);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.report);
+  }
+}
+
+TEST(ConsoleTools, HostileRichTextCostsAtMostACharacter) {
+  const std::string deep = "{\\rtf1 a" + std::string(1000000, '{') + "b" + std::string(1000000, '}') + "c\\par}";
+  const struct {
+    const char* name;
+    std::string source;
+    std::string report;
+  } cases[] = {
+      {"truncated", "{\\rtf1\\ansi {\\b xyz", "xyz   标识符\n分析完毕！\n"},
+      {"nested a million groups deep", deep, "abc   标识符\n分析完毕！\n"},
+      {"huge binary data", "{\\rtf1 x{\\bin999999999999 abc}", "x   标识符\n分析完毕！\n"},
+      // U+FFFD is 84 31 A4 37 in GB18030: the scan sees its two digits.
+      {"bad hex byte", "{\\rtf1 a\\'zzb\\par}", "a   标识符\n1   常数\n7   常数\nzzb   标识符\n分析完毕！\n"},
+      {"unknown code page", "{\\rtf1\\ansi\\ansicpg99999 x\\'41y\\par}", "xAy   标识符\n分析完毕！\n"},
+      {"unicode out of range", "{\\rtf1 '\\u99999?'\\par}", "�   常量字符串\n分析完毕！\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = run(kPaslex, {"--utf8", "-"}, c.source);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.report);
+    EXPECT_LT(result.peakKilobytes, 256 * 1024);
+  }
+}
+
+TEST(ConsoleTools, OutputErrorsLoseNothing) {
   TempDir dir;
-  WriteFileBytes(dir.file("p.pas"), "x\n");
+  WriteFileBytes(dir.file("p.pas"), std::string(100000, 'x') + "\n");
+  WriteFileBytes(dir.file("old.txt"), "an older report");
   fs::create_directory(dir.file("folder"));
   const struct {
     const char* name;
     std::string output;
+    std::optional<std::uint64_t> fileSizeLimit;
     std::string message;
   } cases[] = {
-      {"missing folder", dir.file("none/r.txt"), "cannot create '" + dir.file("none/r.txt") + "': No such file or directory"},
-      {"onto a directory", dir.file("folder"), "cannot create '" + dir.file("folder") + "': Is a directory"},
-      {"full device", "/dev/full", "cannot write '/dev/full': No space left on device"},
+      {"missing folder", dir.file("none/r.txt"), {},
+       "cannot create '" + dir.file("none/r.txt") + "': No such file or directory"},
+      {"onto a directory", dir.file("folder"), {}, "cannot create '" + dir.file("folder") + "': Is a directory"},
+      {"folder that cannot be written", "/sys/r.txt", {}, "cannot create '/sys/r.txt': Permission denied"},
+      {"full device", "/dev/full", {}, "cannot write '/dev/full': No space left on device"},
+      {"file-size limit", dir.file("old.txt"), 4096, "cannot write '" + dir.file("old.txt") + "': File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result result = run(kCeqcheck, {dir.file("p.pas"), "-o", c.output});
+    const Result result = RunProgram(kPaslex, {dir.file("p.pas"), "-o", c.output}, "", c.fileSizeLimit);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "ceqcheck-cli: " + c.message + "\n");
+    EXPECT_EQ(result.err, "paslex-cli: " + c.message + "\n");
   }
+  // Nothing new, nothing half-written, and the older report as it was.
   EXPECT_TRUE(fs::is_empty(dir.file("folder")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  EXPECT_EQ(ReadFileBytes(dir.file("old.txt")), "an older report");
 }
 
 TEST(ConsoleTools, UsageAndHelp) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,3 +43,16 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// What a program did when run by RunProgram.
+struct RunResult {
+  int status = -1;  // the exit status; -1 when it did not exit
+  std::string out;  // what it wrote to standard output
+  std::string err;  // and to standard error
+  long peakKilobytes = 0;  // its peak resident memory
+};
+
+// Runs a program with arguments and standard input, and waits for it. A
+// file-size limit, when given, is set on the program alone.
+RunResult RunProgram(const std::string& program, std::vector<std::string> args, const std::string& input = "",
+                     std::optional<std::uint64_t> fileSizeLimit = std::nullopt);

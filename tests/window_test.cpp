@@ -10,7 +10,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
@@ -487,31 +491,101 @@ class WindowTest : public QObject {
     std::filesystem::create_directory(dir.file("folder"));
     QCOMPARE(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     WriteFileBytes(dir.file("binary"), std::string("MZ\0\0", 4));
-    const QString missing = QString::fromStdString(dir.file("missing.pas"));
-    const QString folder = QString::fromStdString(dir.file("folder"));
-    const QString fifo = QString::fromStdString(dir.file("fifo"));
+    WriteFileBytes(dir.file("utf16"), std::string("i\0f\0", 4));  // UTF-16 without a mark
+    WriteFileBytes(dir.file("vanishing.c"), "if (a = b) x();");
+    std::filesystem::create_symlink(dir.file("loop2"), dir.file("loop1"));
+    std::filesystem::create_symlink(dir.file("loop1"), dir.file("loop2"));
+    {
+      std::ofstream sparse(dir.file("sparse.c"), std::ios::binary);
+      sparse.seekp(std::streamoff{5} << 30);
+      sparse.put('x');
+    }
+    auto path = [&](const char* name) { return QString::fromStdString(dir.file(name)); };
     const struct {
       QString path;
       QString error;
+      bool vanishes = false;  // deleted after it was chosen, before it is read
     } cases[] = {
-        {missing, "Cannot open file \"" + missing + "\". No such file or directory."},
-        {folder, "Cannot open file \"" + folder + "\". Is a directory."},
-        {fifo, "Cannot open file \"" + fifo + "\". Not a regular file."},
+        {path("missing.pas"), "Cannot open file \"" + path("missing.pas") + "\". No such file or directory."},
+        {path("vanishing.c"), "Cannot open file \"" + path("vanishing.c") + "\". No such file or directory.", true},
+        {path("folder"), "Cannot open file \"" + path("folder") + "\". Is a directory."},
+        {path("fifo"), "Cannot open file \"" + path("fifo") + "\". Not a regular file."},
         {"/dev/zero", "Cannot open file \"/dev/zero\". Not a regular file."},
-        {QString::fromStdString(dir.file("binary")), "Failed to Load Stream."},
+        {"/dev/urandom", "Cannot open file \"/dev/urandom\". Not a regular file."},
+        {path("loop1"), "Cannot open file \"" + path("loop1") + "\". Too many levels of symbolic links."},
+        {path("sparse.c"), "Cannot open file \"" + path("sparse.c") + "\". File too large."},
+        {path("binary"), "Failed to Load Stream."},
+        {path("utf16"), "Failed to Load Stream."},
     };
     for (const auto& c : cases) {
       Window w(kCeqcheckProfile);
       w.form.RichEdit1->setPlainText("if (a = b) keep();");
       w.form.Button3->click();
-      w.dialogs.answer(c.path);
+      QTextCursor bold(w.form.RichEdit1->document());
+      bold.setPosition(11);
+      bold.setPosition(15, QTextCursor::KeepAnchor);
+      QTextCharFormat format;
+      format.setFontWeight(QFont::Bold);
+      bold.mergeCharFormat(format);
+      if (c.vanishes) {
+        w.dialogs.answer(c.path);
+        std::filesystem::remove(c.path.toStdString());
+      } else {
+        w.dialogs.answer(c.path);
+      }
       w.form.Button1->click();
       QCOMPARE(w.dialogs.boxes.size(), 1u);
       QCOMPARE(w.dialogs.boxes[0].text, c.error);
       QCOMPARE(w.dialogs.boxes[0].caption, QString("C语言‘==’错误分析器"));
       QVERIFY(w.dialogs.boxes[0].error);
+      // The editor keeps its text and its formatting; the results stay.
       QCOMPARE(w.form.RichEdit1->toPlainText(), QString("if (a = b) keep();"));
+      QCOMPARE(boldOf(w.form.RichEdit1->document()), QString("...........BBBB"));
+      QCOMPARE(w.form.Memo2->toPlainText(), QString("if (a = b) keep();\n分析完毕！"));
     }
+  }
+
+  void importReplacesWhatCannotBeDecoded_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bytes that are no GBK") << QByteArray("a\x80\xFF" "b") << "a\uFFFD\uFFFDb";
+    QTest::newRow("UTF-8 cut short, after a mark") << QByteArray("\xEF\xBB\xBF" "a\xE4\xB8") << "a\uFFFD";
+    QTest::newRow("UTF-16 with a lone surrogate") << QByteArray("\xFF\xFE\x3D\xD8x\0", 6) << "\uFFFDx";
+  }
+  void importReplacesWhatCannotBeDecoded() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    Window w(kPaslexProfile);
+    TempDir dir;
+    WriteFileBytes(dir.file("s.txt"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    w.dialogs.answer(QString::fromStdString(dir.file("s.txt")));
+    w.form.Button1->click();
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), text);
+  }
+
+  void importHostileRichText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("truncated") << QByteArray("{\\rtf1\\ansi {\\b xyz") << "xyz";
+    QTest::newRow("nested a million groups deep")
+        << QByteArray("{\\rtf1 a") + QByteArray(1000000, '{') + "b" + QByteArray(1000000, '}') + "c\\par}"
+        << "abc\n";
+    QTest::newRow("huge binary data") << QByteArray("{\\rtf1 x{\\bin999999999999 abc}") << "x";
+    QTest::newRow("bad hex byte") << QByteArray("{\\rtf1 a\\'zzb}") << "a\uFFFDzzb";
+    QTest::newRow("unknown code page") << QByteArray("{\\rtf1\\ansicpg99999 x\\'41y}") << "xAy";
+    QTest::newRow("unicode out of range") << QByteArray("{\\rtf1 \\u99999?}") << "\uFFFD";
+  }
+  void importHostileRichText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    Window w(kPaslexProfile);
+    TempDir dir;
+    WriteFileBytes(dir.file("s.rtf"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    w.dialogs.answer(QString::fromStdString(dir.file("s.rtf")));
+    w.form.Button1->click();
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), text);
   }
 
   void importCancelledChangesNothing() {
@@ -603,25 +677,35 @@ class WindowTest : public QObject {
     const struct {
       QString name;
       QString error;
+      rlim_t fileSizeLimit = RLIM_INFINITY;
     } cases[] = {
         {missing, "Cannot create file \"" + missing + "\". No such file or directory."},
         {folder, "Cannot create file \"" + folder + "\". Is a directory."},
+        {"/sys/r.txt", "Cannot create file \"/sys/r.txt\". Permission denied."},
         {QString::fromStdString(dir.file("full.txt")), "Stream write error."},
+        {QString::fromStdString(dir.file("keep.txt")), "Stream write error.", 4096},
     };
+    std::signal(SIGXFSZ, SIG_IGN);  // as the programs do: a limit is a write error
     for (const auto& c : cases) {
       Window w(kPaslexProfile);
-      w.form.Memo2->setPlainText("results");
+      w.form.Memo2->setPlainText(QString(100000, u'x'));
       w.dialogs.answer(c.name);
+      rlimit before{};
+      ::getrlimit(RLIMIT_FSIZE, &before);
+      const rlimit limit{c.fileSizeLimit, before.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
       w.form.Button2->click();
+      ::setrlimit(RLIMIT_FSIZE, &before);
       QCOMPARE(w.dialogs.boxes.size(), 1u);
       QCOMPARE(w.dialogs.boxes[0].text, c.error);
       QCOMPARE(w.dialogs.boxes[0].caption, QString("词法分析器"));
       QVERIFY(w.dialogs.boxes[0].error);
-      QCOMPARE(w.form.Memo2->toPlainText(), QString("results"));
+      QCOMPARE(w.form.Memo2->toPlainText(), QString(100000, u'x'));
     }
     QCOMPARE(QDir(QString::fromStdString(dir.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"folder.txt", "full.txt", "keep.txt"}));
     QVERIFY(QDir(folder).isEmpty());
+    QCOMPARE(bytesOf(ReadFileBytes(dir.file("keep.txt"))), QByteArray("keep"));
   }
 
   void errorBoxAddsAFullStop_data() {

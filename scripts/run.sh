@@ -12,6 +12,6 @@ case "$program" in
 esac
 
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DANALYZERS_TESTS=OFF -DANALYZERS_BENCHMARKS=OFF
-cmake --build build/release --target "$program"
+cmake --preset release
+cmake --build --preset release --target "$program"
 exec "build/release/apps/$program"

@@ -98,10 +98,9 @@ class Console {
     if (source.failure == SourceFile::Failure::CannotRead)
       return failure("cannot read " + sourceName + ": " + source.cause);
 
-    const bool richText = LooksLikeRtf(source.bytes);
-    std::optional<std::string> text = richText ? AnalysedTextOfRtf(source.bytes) : AnalysedTextOfSource(source.bytes);
+    std::optional<std::string> text =
+        LooksLikeRtf(source.bytes) ? AnalysedTextOfRtf(source.bytes) : AnalysedTextOfSource(source.bytes);
     std::string().swap(source.bytes);  // the file is no longer needed
-    if (!text && richText) return failure(sourceName + " is not a readable rich-text file");
     if (!text) return failure(sourceName + " is not a text file: it holds NUL bytes");
     if (HoldsOnlyLineBreaks(*text)) {
       // "请输入源代码": there is no source to analyse.

@@ -471,6 +471,52 @@ class WindowTest : public QObject {
     QCOMPARE(format(10).fontPointSize(), 20.0);
   }
 
+  void importedChineseGetsItsMarks_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString source = "{注释}s:='中文';\n(*说明*)begin end";
+    QTest::newRow("GBK") << QByteArray::fromStdString(Gbk(source.toStdString()));
+    QTest::newRow("UTF-8") << source.toUtf8();
+  }
+  void importedChineseGetsItsMarks() {
+    QFETCH(QByteArray, bytes);
+    Window w(kPaslexProfile);
+    TempDir dir;
+    WriteFileBytes(dir.file("p.txt"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    w.dialogs.answer(QString::fromStdString(dir.file("p.txt")));
+    w.form.Button1->click();
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("{注释}s:='中文';\n(*说明*)begin end"));
+    w.form.Button3->click();
+    QCOMPARE(w.form.Memo2->toPlainText(),
+             QString("s   标识符\n:=   赋值运算符\n中文   常量字符串\n;   分隔符\nbegin   关键字\nend   关键字\n分析完毕！"));
+    QCOMPARE(colorsOf(w.form.RichEdit1->document()), QString("nnnn...gggg.|nnnnnn"));
+    QCOMPARE(boldOf(w.form.RichEdit1->document()), QString("............|......BBBBB.BBB"));
+  }
+
+  void everyRichTextSampleCompilesLikeItsText() {
+    // Each sample, imported as rich text, gives the report of its text
+    // imported as plain text.
+    const QDir samples(TEST_DATA_DIR "/rtf");
+    const QStringList names = samples.entryList({"*.rtf"}, QDir::Files, QDir::Name);
+    QVERIFY(names.size() >= 5);
+    TempDir dir;
+    for (const QString& name : names) {
+      Window rich(kPaslexProfile);
+      rich.dialogs.answer(samples.filePath(name));
+      rich.form.Button1->click();
+      QCOMPARE(rich.dialogs.boxes.size(), 0u);
+      QString text = rich.form.RichEdit1->document()->toRawText();  // non-breaking spaces as they are
+      text.replace(QChar::ParagraphSeparator, u'\n');
+      WriteFileBytes(dir.file("plain.txt"), text.toStdString());
+      Window plain(kPaslexProfile);
+      plain.dialogs.answer(QString::fromStdString(dir.file("plain.txt")));
+      plain.form.Button1->click();
+      rich.form.Button3->click();
+      plain.form.Button3->click();
+      QVERIFY2(rich.form.Memo2->toPlainText() == plain.form.Memo2->toPlainText(), qPrintable(name));
+      QVERIFY2(rich.form.Memo2->document()->blockCount() > 1 || rich.dialogs.boxes.size() == 1, qPrintable(name));
+    }
+  }
+
   void richTextCompilesLikeItsPlainText() {
     const QString data = TEST_DATA_DIR "/rtf/";
     Window rich(kPaslexProfile);

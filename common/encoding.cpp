@@ -132,6 +132,32 @@ void widenAscii(std::string_view ascii, std::u16string& out) {
   for (std::size_t k = 0; k < ascii.size(); ++k) out[base + k] = static_cast<unsigned char>(ascii[k]);
 }
 
+// The UTF-8 sequence that starts at bytes[i], a byte that is not ASCII: its
+// code point and length when it is well-formed; else the length of its
+// maximal ill-formed start (at least 1), which stands for one U+FFFD.
+struct Utf8Sequence {
+  char32_t codePoint;
+  std::size_t length;
+  bool valid;
+};
+
+Utf8Sequence utf8SequenceAt(std::string_view bytes, std::size_t i) {
+  const auto first = static_cast<unsigned char>(bytes[i]);
+  const Utf8Lead lead = utf8Lead(first);
+  if (lead.trailing < 0) return {0, 1, false};
+  char32_t c = first & (0x3F >> lead.trailing);
+  std::size_t length = 1;
+  for (int k = 1; k <= lead.trailing; ++k, ++length) {
+    if (i + length >= bytes.size()) return {0, length, false};
+    const auto b = static_cast<unsigned char>(bytes[i + length]);
+    const unsigned char low = k == 1 ? lead.low : 0x80;
+    const unsigned char high = k == 1 ? lead.high : 0xBF;
+    if (b < low || b > high) return {0, length, false};
+    c = (c << 6) | (b & 0x3F);
+  }
+  return {c, length, true};
+}
+
 // Length of the ASCII prefix of bytes, eight at a time.
 std::size_t asciiPrefix(std::string_view bytes) {
   std::size_t i = 0;
@@ -163,57 +189,27 @@ Utf8Check CheckUtf8(std::string_view bytes) {
   while (true) {
     i += asciiPrefix(bytes.substr(i));
     if (i >= bytes.size()) return check;
-    const Utf8Lead lead = utf8Lead(static_cast<unsigned char>(bytes[i]));
-    if (lead.trailing < 0 || bytes.size() - i <= static_cast<std::size_t>(lead.trailing))
-      return {false, check.multibyte};
-    for (int k = 1; k <= lead.trailing; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-      const unsigned char low = k == 1 ? lead.low : 0x80;
-      const unsigned char high = k == 1 ? lead.high : 0xBF;
-      if (b < low || b > high) return {false, check.multibyte};
-    }
+    const Utf8Sequence sequence = utf8SequenceAt(bytes, i);
+    if (!sequence.valid) return {false, check.multibyte};
     check.multibyte = true;
-    i += static_cast<std::size_t>(lead.trailing) + 1;
+    i += sequence.length;
   }
 }
 
 void DecodeUtf8(std::string_view bytes, std::u16string& out) {
   out.reserve(out.size() + bytes.size());
   std::size_t i = 0;
-  while (i < bytes.size()) {
+  while (true) {
     const std::size_t ascii = asciiPrefix(bytes.substr(i));
     widenAscii(bytes.substr(i, ascii), out);
     i += ascii;
-    if (i == bytes.size()) break;
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const Utf8Lead lead = utf8Lead(b);
-    if (lead.trailing < 0) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    char32_t c = b & (0x3F >> lead.trailing);
-    std::size_t taken = 1;
-    bool complete = true;
-    for (int k = 1; k <= lead.trailing; ++k, ++taken) {
-      if (i + taken >= bytes.size()) {
-        complete = false;
-        break;
-      }
-      const auto t = static_cast<unsigned char>(bytes[i + taken]);
-      const unsigned char low = k == 1 ? lead.low : 0x80;
-      const unsigned char high = k == 1 ? lead.high : 0xBF;
-      if (t < low || t > high) {
-        complete = false;
-        break;
-      }
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (complete)
-      appendCodePoint(c, out);
+    if (i >= bytes.size()) return;
+    const Utf8Sequence sequence = utf8SequenceAt(bytes, i);
+    if (sequence.valid)
+      appendCodePoint(sequence.codePoint, out);
     else
       out.push_back(kReplacement);
-    i += taken;
+    i += sequence.length;
   }
 }
 

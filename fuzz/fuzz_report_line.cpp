@@ -1,21 +1,12 @@
 // The Results list's rule for lines that hold line breaks.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "report.h"
 
 namespace {
-
-// Stops the run, telling which property failed.
-#define check(condition) checkAt(condition, #condition, __LINE__)
-void checkAt(bool condition, const char* what, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-  std::abort();
-}
 
 // Every CR LF, lone CR and lone LF as '\n'.
 std::string unifyBreaks(std::string_view text) {

@@ -1,24 +1,11 @@
 // The rich-text reader on any bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "rtf_reader.h"
 #include "rtf_source.h"
 #include "source_text.h"
-
-namespace {
-
-// Stops the run, telling which property failed.
-#define check(condition) checkAt(condition, #condition, __LINE__)
-void checkAt(bool condition, const char* what, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

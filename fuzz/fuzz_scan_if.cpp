@@ -1,21 +1,12 @@
 // The C if-condition check on any bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "collect.h"
+#include "fuzz_check.h"
 #include "scan_if.h"
 
 namespace {
-
-// Stops the run, telling which property failed.
-#define check(condition) checkAt(condition, #condition, __LINE__)
-void checkAt(bool condition, const char* what, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-  std::abort();
-}
 
 bool isIf(std::string_view s) {
   return s.size() >= 2 && (s[0] == 'i' || s[0] == 'I') && (s[1] == 'f' || s[1] == 'F');

@@ -1,24 +1,15 @@
 // The Pascal scan on any bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "char_class.h"
 #include "collect.h"
+#include "fuzz_check.h"
 #include "keywords.h"
 #include "scan_pascal.h"
 
 namespace {
-
-// Stops the run, telling which property failed.
-#define check(condition) checkAt(condition, #condition, __LINE__)
-void checkAt(bool condition, const char* what, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-  std::abort();
-}
 
 constexpr std::string_view kKeyword = "   \xB9\xD8\xBC\xFC\xD7\xD6";
 constexpr std::string_view kIdentifier = "   \xB1\xEA\xCA\xB6\xB7\xFB";

@@ -1,22 +1,13 @@
 // Decoding a source file and building its analysed text.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "encoding.h"
+#include "fuzz_check.h"
 #include "source_text.h"
 
 namespace {
-
-// Stops the run, telling which property failed.
-#define check(condition) checkAt(condition, #condition, __LINE__)
-void checkAt(bool condition, const char* what, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed at line %d: %s\n", line, what);
-  std::abort();
-}
 
 // The characters the C library's GB18030 table cannot encode come back as
 // U+FFFD; everything else comes back as it was.

@@ -1,28 +1,18 @@
 #include "report.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "encoding.h"
+#include "words.h"
 
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
-
-// True when one of the eight bytes of word is b.
-constexpr bool holdsByte(std::uint64_t word, unsigned char b) {
-  const std::uint64_t x = word ^ (kOnes * b);
-  return ((x - kOnes) & ~x & kHighs) != 0;
-}
 
 // True when line holds a CR or LF; eight bytes at a time, as most lines hold none.
 bool holdsBreak(std::string_view line) {
   std::size_t i = 0;
   for (; i + 8 <= line.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, line.data() + i, 8);
-    if (holdsByte(word, '\r') || holdsByte(word, '\n')) return true;
+    const std::uint64_t word = LoadWord(line.data() + i);
+    if (HoldsByte(word, '\r') || HoldsByte(word, '\n')) return true;
   }
   for (; i < line.size(); ++i)
     if (line[i] == '\r' || line[i] == '\n') return true;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "blank.h"
+#include "words.h"
 
 namespace {
 
@@ -19,27 +21,6 @@ constexpr std::array<bool, 256> kStepsOnly = [] {
   }
   return steps;
 }();
-
-// Weighs the "=" signs of a collected text, one character after another: it
-// is reported when it holds "=" and neither "==" nor "!=".
-class Weighing {
- public:
-  explicit Weighing(char before) : before_(before) {}
-  void take(char c) {
-    // Without branches: most characters are not "=", and lines are short.
-    const bool equals = c == '=';
-    const bool completes = before_ == '=' || before_ == '!';
-    comparison_ |= equals & completes;
-    assignment_ |= equals & !completes;
-    before_ = c;
-  }
-  bool looksLikeAssignment() const { return assignment_ && !comparison_; }
-
- private:
-  char before_;
-  bool assignment_ = false;
-  bool comparison_ = false;
-};
 
 class IfScanner {
  public:
@@ -61,8 +42,10 @@ class IfScanner {
         pos_ = nextLine(pos_ + 2);
       } else if (c == '/' && d == '*') {
         pos_ = afterCommentEnd(pos_ + 2);
-      } else if ((c == 'i' || c == 'I') && (d == 'f' || d == 'F')) {
-        collectIf();
+      } else if (startsIf(pos_)) {
+        // Lines that begin with "if" follow each other without a step between.
+        do collectIf();
+        while (startsIf(pos_));
       } else {
         ++pos_;
       }
@@ -84,23 +67,46 @@ class IfScanner {
     return from;
   }
 
+  // True when the walk, standing at `at`, meets an "if" (in any case).
+  bool startsIf(std::size_t at) const {
+    return at + 1 < text_.size() && (text_[at] == 'i' || text_[at] == 'I') &&
+           (text_[at + 1] == 'f' || text_[at + 1] == 'F');
+  }
+
   // Takes the "if" at pos_ to the end of its line, reports it when it looks
   // like an assignment, and goes on at the next line. After the "if" the bytes
   // are taken two at a time until a pair holds the CR, so the text ends with
   // CR LF when the CR opens its pair and with the CR alone when it closes it.
   void collectIf() {
-    // One pass over the line finds its CR and weighs its "=" signs.
-    Weighing weighing(text_[pos_ + 1]);
+    // The line's CR, and on the way its "=" signs: one that follows "=" or
+    // "!" makes a comparison, any other an assignment.
+    bool assignment = false;
+    bool comparison = false;
     std::size_t cr = pos_ + 2;
-    while (cr < text_.size() && text_[cr] != '\r') weighing.take(text_[cr++]);
+    while ((cr = findCrOrEquals(cr)) < text_.size() && text_[cr] == '=') {
+      const char before = text_[cr - 1];
+      (before == '=' || before == '!' ? comparison : assignment) = true;
+      ++cr;
+    }
     std::size_t end = text_.size();
     if (cr < text_.size()) {
-      end = cr + 1;
-      weighing.take('\r');
-      if ((cr - pos_) % 2 == 0 && end < text_.size()) weighing.take(text_[end++]);
+      end = (cr - pos_) % 2 == 0 ? std::min(cr + 2, text_.size()) : cr + 1;
+      if (end == cr + 2 && text_[cr + 1] == '=') assignment = true;  // the byte after the CR, after a CR
     }
-    if (weighing.looksLikeAssignment()) results_.addLine(text_.substr(pos_, end - pos_));
+    if (assignment && !comparison) results_.addLine(text_.substr(pos_, end - pos_));
     pos_ = cr + 2;
+  }
+
+  // The first CR or "=" from `from` on, or the end of the text: eight bytes
+  // at a time, as lines are long or short and a call to memchr would cost
+  // more than the short ones.
+  std::size_t findCrOrEquals(std::size_t from) const {
+    for (; from + 8 <= text_.size(); from += 8) {
+      const std::uint64_t word = LoadWord(text_.data() + from);
+      if (HoldsByte(word, '\r') || HoldsByte(word, '=')) break;
+    }
+    while (from < text_.size() && text_[from] != '\r' && text_[from] != '=') ++from;
+    return from;
   }
 
   // Passes over the string that opens at pos_, and over every string that
@@ -134,13 +140,17 @@ class IfScanner {
 
   std::size_t after(std::size_t found) const { return found == kEnd ? text_.size() : found + 1; }
 
-  // The first c in text_[from, to), or kEnd. What is sought is often near:
-  // the first bytes are looked at before memchr is called.
+  // The first c in text_[from, to), or kEnd. What is sought is often near (a
+  // short string, a comment's end): the first words are looked at before
+  // memchr is called.
   std::size_t find(char c, std::size_t from, std::size_t to = kEnd) const {
     if (to == kEnd) to = text_.size();
-    const std::size_t near = std::min(to, from + 16);
-    for (; from < near; ++from)
-      if (text_[from] == c) return from;
+    for (int word = 0; word < 2 && from + 8 <= to; ++word, from += 8) {
+      if (HoldsByte(LoadWord(text_.data() + from), static_cast<unsigned char>(c))) {
+        while (text_[from] != c) ++from;
+        return from;
+      }
+    }
     if (from >= to) return kEnd;
     const void* hit = std::memchr(text_.data() + from, c, to - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : kEnd;

@@ -31,18 +31,6 @@ QTextCharFormat formatOf(const Stretch& stretch) {
   return format;
 }
 
-}  // namespace
-
-std::u16string_view Utf16Of(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-}
-
-namespace {
-
 QTextCharFormat formatOf(const RtfFormat& rtf) {
   QTextCharFormat format;
   if (rtf.bold) format.setFontWeight(QFont::Bold);
@@ -55,7 +43,23 @@ QTextCharFormat formatOf(const RtfFormat& rtf) {
   return format;
 }
 
+// Merges format into the characters [begin, end) of the cursor's document.
+void mergeFormat(QTextCursor& cursor, int begin, int end, const QTextCharFormat& format) {
+  if (begin >= end) return;
+  cursor.setPosition(begin);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.mergeCharFormat(format);
+}
+
 }  // namespace
+
+std::u16string_view Utf16Of(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+}
 
 void SourceEditor::loadText(const QString& text, const std::vector<RtfRun>& runs) {
   setPlainText(text);
@@ -64,14 +68,9 @@ void SourceEditor::loadText(const QString& text, const std::vector<RtfRun>& runs
   document()->setUndoRedoEnabled(false);
   QTextCursor cursor(document());
   const int last = document()->characterCount() - 1;
-  for (const RtfRun& run : runs) {
-    const int begin = std::min(static_cast<int>(run.start), last);
-    const int end = std::min(static_cast<int>(run.start + run.length), last);
-    if (begin >= end) continue;
-    cursor.setPosition(begin);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.mergeCharFormat(formatOf(run.format));
-  }
+  for (const RtfRun& run : runs)
+    mergeFormat(cursor, std::min(static_cast<int>(run.start), last),
+                std::min(static_cast<int>(run.start + run.length), last), formatOf(run.format));
   document()->setUndoRedoEnabled(true);
   moveCursor(QTextCursor::Start);
 }
@@ -116,14 +115,8 @@ void SourceEditor::applyMarks(const std::vector<Mark>& marks, const PositionMap&
 
   QTextCursor cursor(document());
   cursor.beginEditBlock();
-  for (const std::vector<Stretch>* stretches : {&colors, &bolds}) {
-    for (const Stretch& stretch : *stretches) {
-      if (stretch.begin >= stretch.end) continue;
-      cursor.setPosition(stretch.begin);
-      cursor.setPosition(stretch.end, QTextCursor::KeepAnchor);
-      cursor.mergeCharFormat(formatOf(stretch));
-    }
-  }
+  for (const std::vector<Stretch>* stretches : {&colors, &bolds})
+    for (const Stretch& stretch : *stretches) mergeFormat(cursor, stretch.begin, stretch.end, formatOf(stretch));
   cursor.endEditBlock();
 
   // The selection rests on what was marked last: one character, or a keyword.

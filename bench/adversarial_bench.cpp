@@ -116,24 +116,23 @@ void console(benchmark::State& state, const char* program, const std::string& na
 }
 
 void registerAll() {
-  const char* pascalInputs[] = {"ordinary_pascal", "all_open_parens", "all_open_braces", "all_quotes",
-                                "all_comment_openers", "one_10MB_line", "only_line_breaks", "gbk_only"};
-  const char* cInputs[] = {"ordinary_c",          "all_double_quotes",       "all_comment_openers",
-                           "if_lines_without_equals", "if_lines_with_assignment", "one_10MB_line",
-                           "only_line_breaks",    "gbk_only"};
-  for (const char* name : pascalInputs) {
+  // Every input through both scans and both tools; each is compared with the
+  // ordinary source of its own language.
+  const char* inputs[] = {"ordinary_pascal",        "ordinary_c",         "all_open_parens",  "all_open_braces",
+                          "all_quotes",             "all_double_quotes",  "all_comment_openers",
+                          "if_lines_without_equals", "if_lines_with_assignment", "one_10MB_line",
+                          "only_line_breaks",       "gbk_only"};
+  for (const char* name : inputs) {
     benchmark::RegisterBenchmark((std::string("ScanPascal/") + name).c_str(),
                                  [name](benchmark::State& s) { scanPascal(s, name); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("ScanIfConditions/") + name).c_str(),
+                                 [name](benchmark::State& s) { scanIf(s, name); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("paslex-cli/") + name).c_str(),
                                  [name](benchmark::State& s) { console(s, PASLEX_CLI, name); })
         ->UseManualTime()
         ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
-  }
-  for (const char* name : cInputs) {
-    benchmark::RegisterBenchmark((std::string("ScanIfConditions/") + name).c_str(),
-                                 [name](benchmark::State& s) { scanIf(s, name); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("ceqcheck-cli/") + name).c_str(),
                                  [name](benchmark::State& s) { console(s, CEQCHECK_CLI, name); })

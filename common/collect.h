@@ -17,6 +17,10 @@ class LineList final : public LineSink {
     buffer_.append(line);
     ends_.push_back(buffer_.size());
   }
+  void addLabelledLine(std::string_view token, std::string_view label) override {
+    buffer_.append(token).append(label);
+    ends_.push_back(buffer_.size());
+  }
   std::size_t size() const { return ends_.size(); }
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];

@@ -52,6 +52,14 @@ void ReportWriter::addLine(std::string_view line) {
   if (pending_.size() >= kPendingBytes) flush();
 }
 
+void ReportWriter::addLabelledLine(std::string_view token, std::string_view label) {
+  // Most lines hold no line break: those are written as they stand.
+  if (form_ != ReportForm::Gb18030 || holdsBreak(token) || holdsBreak(label))
+    return LineSink::addLabelledLine(token, label);
+  pending_.append(token).append(label).append("\r\n");
+  if (pending_.size() >= kPendingBytes) flush();
+}
+
 void ReportWriter::flush() {
   output_.write(pending_);
   pending_.clear();

@@ -33,6 +33,7 @@ class ReportWriter final : public LineSink {
   ReportWriter& operator=(const ReportWriter&) = delete;
 
   void addLine(std::string_view line) override;
+  void addLabelledLine(std::string_view token, std::string_view label) override;
   void flush();
 
  private:

@@ -15,6 +15,10 @@ class LineSink {
   // Adds one line at the end. The line is a GB18030 byte string; it may hold
   // CR or LF bytes of its own, which the list shows as line breaks.
   virtual void addLine(std::string_view line) = 0;
+  // Adds the line made of token followed by label, as most report lines are
+  // ("x" and "   标识符"). A sink may take the two parts without joining
+  // them first; by default they are joined and added as one line.
+  virtual void addLabelledLine(std::string_view token, std::string_view label);
 };
 
 enum class MarkColor : std::uint8_t { Navy, Green };

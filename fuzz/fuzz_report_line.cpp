@@ -22,6 +22,12 @@ std::string unifyBreaks(std::string_view text) {
   return out;
 }
 
+class StringOutput final : public ByteOutput {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,5 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string lf;
   AppendReportLine(line, "\n", lf);
   check(unifyBreaks(lf) == want);
+
+  // A writer that is given the line in two parts writes what it writes for
+  // the whole line. The first byte says where the parts meet.
+  if (size > 0) {
+    const std::string_view rest = line.substr(1);
+    const std::size_t cut = data[0] % (rest.size() + 1);
+    StringOutput whole;
+    StringOutput parts;
+    {
+      ReportWriter writer(whole, ReportForm::Gb18030);
+      writer.addLine(rest);
+    }
+    {
+      ReportWriter writer(parts, ReportForm::Gb18030);
+      writer.addLabelledLine(rest.substr(0, cut), rest.substr(cut));
+    }
+    check(parts.text == whole.text);
+  }
   return 0;
 }

@@ -1,10 +1,12 @@
 #include "scan_pascal.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "char_class.h"
 #include "keywords.h"
+#include "words.h"
 
 namespace {
 
@@ -296,22 +298,32 @@ class PascalScanner {
   // and stays uncoloured.
   void continueString() {
     const std::size_t end = text_.size();
-    const std::size_t quote = find('\'', pos_, end);
-    const std::size_t lineFeed = find('\n', pos_, quote);
-    if (lineFeed < quote) {
-      marks_.colorRange(pos_, lineFeed - pos_, MarkColor::Green);
-      addLine(text_.substr(CurrentString.start, lineFeed - CurrentString.start), label::BadString);
-      CurrentString = {};
-      pos_ = lineFeed + 1;
-    } else if (quote < end) {
-      marks_.colorRange(pos_, quote + 1 - pos_, MarkColor::Green);
-      addLine(text_.substr(CurrentString.start + 1, quote - CurrentString.start - 1), label::String);
-      CurrentString = {};
-      pos_ = quote + 1;
-    } else {
+    const std::size_t stop = findQuoteOrLineFeed(pos_);
+    if (stop == end) {
       marks_.colorRange(pos_, end - pos_, MarkColor::Green);
       pos_ = end;
+    } else if (text_[stop] == '\n') {
+      marks_.colorRange(pos_, stop - pos_, MarkColor::Green);
+      addLine(text_.substr(CurrentString.start, stop - CurrentString.start), label::BadString);
+      CurrentString = {};
+      pos_ = stop + 1;
+    } else {
+      marks_.colorRange(pos_, stop + 1 - pos_, MarkColor::Green);
+      addLine(text_.substr(CurrentString.start + 1, stop - CurrentString.start - 1), label::String);
+      CurrentString = {};
+      pos_ = stop + 1;
     }
+  }
+
+  // The first quote or line feed from `from` on, or the end of the text;
+  // eight bytes at a time, as strings are mostly short.
+  std::size_t findQuoteOrLineFeed(std::size_t from) const {
+    for (; from + 8 <= text_.size(); from += 8) {
+      const std::uint64_t word = LoadWord(text_.data() + from);
+      if (HoldsByte(word, '\'') || HoldsByte(word, '\n')) break;
+    }
+    while (from < text_.size() && text_[from] != '\'' && text_[from] != '\n') ++from;
+    return from;
   }
 
   // The first c in text_[from, to), or `to`.
@@ -323,10 +335,7 @@ class PascalScanner {
   std::string_view token(Span span) const { return text_.substr(span.start, span.length); }
 
   void addLine(std::string_view line) { results_.addLine(line); }
-  void addLine(std::string_view token, std::string_view label) {
-    line_.assign(token).append(label);
-    results_.addLine(line_);
-  }
+  void addLine(std::string_view token, std::string_view label) { results_.addLabelledLine(token, label); }
 
   // Input
   std::string_view text_;
@@ -335,7 +344,6 @@ class PascalScanner {
   // Output
   LineSink& results_;
   MarkRuns marks_;
-  std::string line_;
   const CharLines& charLines_ = charLines();
 
   // What is being read. At most one of the number, the word, the string and

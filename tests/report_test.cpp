@@ -55,4 +55,28 @@ TEST(ReportWriter, WritesGb18030WithCrLfOrUtf8WithLf) {
   EXPECT_EQ(utf8.text, "x   标识符\nif (a=b)\n分析完毕！\n");
 }
 
+TEST(ReportWriter, ALineInTwoPartsIsWrittenAsTheWholeLine) {
+  const struct {
+    const char* name;
+    std::string token, label;
+  } cases[] = {
+      {"plain", "x", Gbk("   标识符")},
+      {"break in the token", "'ab\r", Gbk("   错误引用的常量字符串")},
+      {"break in the label", "", "\r"},
+      {"both empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringOutput whole;
+    StringOutput parts;
+    ReportWriter wholeWriter(whole, ReportForm::Gb18030);
+    ReportWriter partsWriter(parts, ReportForm::Gb18030);
+    wholeWriter.addLine(c.token + c.label);
+    partsWriter.addLabelledLine(c.token, c.label);
+    wholeWriter.flush();
+    partsWriter.flush();
+    EXPECT_EQ(parts.text, whole.text);
+  }
+}
+
 }  // namespace

@@ -28,10 +28,11 @@ fail() {
   exit 1
 }
 
-# Waits for a window with this caption, and prints its id.
+# Waits for a window with this caption, and prints its id. A loaded machine
+# may take a while to start the program.
 window_named() {
   local id
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 "${WAIT_STEPS:-600}"); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -48,11 +49,16 @@ main=$(window_named "Pascal代码词法分析器") || fail "no window with the c
 eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$WIDTH" = 692 ] && [ "$HEIGHT" = 533 ] || fail "client area is ${WIDTH}x$HEIGHT, not 692x533"
 
-# 编译 is the second button of the bar: 75 by 25 at x 72, y 1.
-click "$main" $((72 + 37)) 13
-box=$(window_named "提示") || fail "compiling the empty editor showed no 提示 box"
+# 编译 is the second button of the bar: 75 by 25 at x 72, y 1. A click that
+# comes before the window takes input is lost, so it is tried again.
+box=""
+for _ in $(seq 1 10); do
+  click "$main" $((72 + 37)) 13
+  box=$(WAIT_STEPS=50 window_named "提示") && break
+done
+[ -n "$box" ] || fail "compiling the empty editor showed no 提示 box"
 xdotool windowfocus --sync "$box" key Return
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
   xdotool search --onlyvisible --name "^提示\$" >/dev/null 2>&1 || break
   sleep 0.1
 done
@@ -60,7 +66,7 @@ xdotool search --onlyvisible --name "^提示\$" >/dev/null 2>&1 && fail "the 提
 
 # 退出: x 216.
 click "$main" $((216 + 37)) 13
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done

@@ -1,0 +1,9 @@
+#include "sinks.h"
+
+#include <string>
+
+void LineSink::addLabelledLine(std::string_view token, std::string_view label) {
+  thread_local std::string line;
+  line.assign(token).append(label);
+  addLine(line);
+}

@@ -123,21 +123,30 @@ void registerAll() {
                           "if_lines_without_equals", "if_lines_with_assignment", "one_10MB_line",
                           "only_line_breaks",       "gbk_only"};
   for (const char* name : inputs) {
+    // The machine's speed wanders: medians of five runs.
     benchmark::RegisterBenchmark((std::string("ScanPascal/") + name).c_str(),
                                  [name](benchmark::State& s) { scanPascal(s, name); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark((std::string("ScanIfConditions/") + name).c_str(),
                                  [name](benchmark::State& s) { scanIf(s, name); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark((std::string("paslex-cli/") + name).c_str(),
                                  [name](benchmark::State& s) { console(s, PASLEX_CLI, name); })
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("ceqcheck-cli/") + name).c_str(),
                                  [name](benchmark::State& s) { console(s, CEQCHECK_CLI, name); })
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
   }
 }

@@ -40,6 +40,7 @@ fail() {
 window_named() {
   local id
   for _ in $(seq 1 "${WAIT_STEPS:-600}"); do
+    kill -0 "$pid" 2>/dev/null || return 1
     id=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1

@@ -1,13 +1,12 @@
 #include "encoding.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
+
+#include "iconv_converter.h"
+#include "words.h"
 
 static_assert(std::endian::native == std::endian::little, "iconv is asked for UTF-16LE");
 
@@ -17,83 +16,46 @@ constexpr char16_t kReplacement = u'\uFFFD';
 // U+FFFD in GB18030.
 constexpr std::string_view kGbReplacement = "\x84\x31\xA4\x37";
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// U+FFFD as iconv's UTF-16LE gives it.
+const std::string_view kReplacementBytes(reinterpret_cast<const char*>(&kReplacement), sizeof kReplacement);
 
-// One iconv conversion, opened once per thread and reused.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-  }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts [in, in + inLeft) into [out, out + outLeft) as far as it goes.
-  // Returns 0 when all input was taken, else the errno that stopped it.
-  int convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
-    char* source = const_cast<char*>(in);
-    const std::size_t result = iconv(cd_, &source, &inLeft, &out, &outLeft);
-    in = source;
-    if (result != static_cast<std::size_t>(-1)) return 0;
-    const int error = errno;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    return error;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& gbToUtf16() {
-  thread_local Converter converter("UTF-16LE", "GB18030");
+// The two conversions with GB18030, opened once per thread. The C library
+// always has them.
+IconvConverter& opened(IconvConverter& converter, const char* what) {
+  if (!converter.isOpen()) throw std::runtime_error(std::string("iconv cannot convert ") + what);
   return converter;
 }
 
-Converter& utf16ToGb() {
-  thread_local Converter converter("GB18030", "UTF-16LE");
-  return converter;
+IconvConverter& gbToUtf16() {
+  thread_local IconvConverter converter("UTF-16LE", "GB18030");
+  return opened(converter, "GB18030 to UTF-16LE");
 }
 
-// Decodes a run of non-ASCII GB18030 bytes; each byte becomes at most one unit.
+IconvConverter& utf16ToGb() {
+  thread_local IconvConverter converter("GB18030", "UTF-16LE");
+  return opened(converter, "UTF-16LE to GB18030");
+}
+
+// Decodes a run of non-ASCII GB18030 bytes; each byte becomes at most one
+// unit, a byte that starts nothing valid one U+FFFD.
 void decodeGbRun(std::string_view run, std::u16string& out) {
   const std::size_t base = out.size();
   out.resize(base + run.size());
   char* target = reinterpret_cast<char*>(out.data() + base);
   std::size_t targetLeft = run.size() * sizeof(char16_t);
-  const char* source = run.data();
-  std::size_t sourceLeft = run.size();
-  while (sourceLeft > 0) {
-    if (gbToUtf16().convert(source, sourceLeft, target, targetLeft) == 0) break;
-    // Invalid or truncated: this byte is one U+FFFD; try again at the next.
-    std::memcpy(target, &kReplacement, sizeof kReplacement);
-    target += sizeof kReplacement;
-    targetLeft -= sizeof kReplacement;
-    ++source;
-    --sourceLeft;
-  }
+  gbToUtf16().convertAll(run, 1, kReplacementBytes, target, targetLeft);
   out.resize(out.size() - targetLeft / sizeof(char16_t));
 }
 
-// Encodes a run of non-ASCII UTF-16 units; each unit becomes at most 4 bytes.
+// Encodes a run of non-ASCII UTF-16 units; each unit becomes at most 4 bytes,
+// a lone surrogate (or a pair cut off at the end of the run) U+FFFD.
 void encodeGbRun(std::u16string_view run, std::string& out) {
   const std::size_t base = out.size();
   out.resize(base + run.size() * 4);
   char* target = out.data() + base;
   std::size_t targetLeft = run.size() * 4;
-  const char* source = reinterpret_cast<const char*>(run.data());
-  std::size_t sourceLeft = run.size() * sizeof(char16_t);
-  while (sourceLeft > 0) {
-    if (utf16ToGb().convert(source, sourceLeft, target, targetLeft) == 0) break;
-    // A lone surrogate (or a pair cut off at the end of the run).
-    std::memcpy(target, kGbReplacement.data(), kGbReplacement.size());
-    target += kGbReplacement.size();
-    targetLeft -= kGbReplacement.size();
-    source += sizeof(char16_t);
-    sourceLeft -= sizeof(char16_t);
-  }
+  const std::string_view units(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(char16_t));
+  utf16ToGb().convertAll(units, sizeof(char16_t), kGbReplacement, target, targetLeft);
   out.resize(out.size() - targetLeft);
 }
 
@@ -162,9 +124,7 @@ Utf8Sequence utf8SequenceAt(std::string_view bytes, std::size_t i) {
 std::size_t asciiPrefix(std::string_view bytes) {
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080u) break;
+    if (LoadWord(bytes.data() + i) & 0x8080808080808080u) break;
   }
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   return i;
@@ -217,10 +177,10 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
   out.reserve(out.size() + text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
       ++i;
-    } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
       c = kReplacement;
     }
     if (c < 0x80) {

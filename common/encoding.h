@@ -29,6 +29,10 @@ void DecodeGb18030(std::string_view bytes, std::u16string& out);
 // a GBK character, 4 bytes for anything else.
 void EncodeGb18030(std::u16string_view text, std::string& out);
 
+// The halves of a UTF-16 surrogate pair.
+constexpr bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 // Shorthands for callers that convert whole strings.
 std::string Gb18030ToUtf8(std::string_view bytes);
 std::string Utf8ToGb18030(std::string_view bytes);

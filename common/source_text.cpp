@@ -14,9 +14,6 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 char16_t utf16Unit(std::string_view bytes, std::size_t i, SourceEncoding encoding) {
   const auto first = static_cast<unsigned char>(bytes[i]);
   const auto second = static_cast<unsigned char>(bytes[i + 1]);
@@ -36,11 +33,11 @@ void decodeUtf16(std::string_view bytes, SourceEncoding encoding, std::u16string
   out.reserve(out.size() + units + 1);
   for (std::size_t k = 0; k < units; ++k) {
     const char16_t u = utf16Unit(bytes, 2 * k, encoding);
-    if (isHighSurrogate(u) && k + 1 < units && isLowSurrogate(utf16Unit(bytes, 2 * k + 2, encoding))) {
+    if (IsHighSurrogate(u) && k + 1 < units && IsLowSurrogate(utf16Unit(bytes, 2 * k + 2, encoding))) {
       out.push_back(u);
       out.push_back(utf16Unit(bytes, 2 * ++k, encoding));
     } else {
-      out.push_back(isHighSurrogate(u) || isLowSurrogate(u) ? kReplacement : u);
+      out.push_back(IsHighSurrogate(u) || IsLowSurrogate(u) ? kReplacement : u);
     }
   }
   if (bytes.size() % 2 != 0) out.push_back(kReplacement);
@@ -103,7 +100,7 @@ std::size_t SliceEnd(SourceEncoding encoding, std::string_view bytes, std::size_
     // After a whole unit that is neither a CR nor the first half of a pair.
     for (std::size_t cut = begin + wanted + wanted % 2; cut + 1 < bytes.size(); cut += 2) {
       const char16_t before = utf16Unit(bytes, cut - 2, encoding);
-      if (before != u'\r' && !isHighSurrogate(before)) return cut;
+      if (before != u'\r' && !IsHighSurrogate(before)) return cut;
     }
     return bytes.size();
   }
@@ -182,7 +179,7 @@ void AnalysedTextBuilder::appendOther(std::u16string_view run) {
     // Each character's share of the bytes, told by the shape of GB18030.
     for (std::size_t unit = 0; unit < run.size();) {
       const std::uint8_t units =
-          isHighSurrogate(run[unit]) && unit + 1 < run.size() && isLowSurrogate(run[unit + 1]) ? 2 : 1;
+          IsHighSurrogate(run[unit]) && unit + 1 < run.size() && IsLowSurrogate(run[unit + 1]) ? 2 : 1;
       const auto lead = static_cast<unsigned char>(text_[byte]);
       const auto next = byte + 1 < text_.size() ? static_cast<unsigned char>(text_[byte + 1]) : 0;
       const std::uint8_t bytes = lead < 0x80 ? 1 : (next >= 0x30 && next <= 0x39) ? 4 : 2;

@@ -1,15 +1,12 @@
 #include "code_page.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "encoding.h"
+#include "iconv_converter.h"
 
 static_assert(std::endian::native == std::endian::little, "iconv is asked for UTF-16LE");
 
@@ -37,51 +34,28 @@ std::size_t slotOf(int codePage) {
   return static_cast<std::size_t>(found - kCodePages.begin());
 }
 
-// One iconv conversion to UTF-16LE, opened on first use and kept per thread.
-class Decoder {
- public:
-  explicit Decoder(const char* from) : cd_(iconv_open("UTF-16LE", from)) {}
-  ~Decoder() {
-    if (isOpen()) iconv_close(cd_);
-  }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
+const std::string_view kReplacementBytes(reinterpret_cast<const char*>(&kReplacement), sizeof kReplacement);
 
-  bool isOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  void decode(std::string_view bytes, std::u16string& out) {
-    // A byte gives at most two units (a pair from a four-byte sequence
-    // gives two for four; a single-byte set that decomposes, at most two).
-    const std::size_t base = out.size();
-    out.resize(base + 2 * bytes.size() + 2);
-    char* target = reinterpret_cast<char*>(out.data() + base);
-    std::size_t targetLeft = (out.size() - base) * sizeof(char16_t);
-    char* source = const_cast<char*>(bytes.data());
-    std::size_t sourceLeft = bytes.size();
-    while (sourceLeft > 0) {
-      if (iconv(cd_, &source, &sourceLeft, &target, &targetLeft) != static_cast<std::size_t>(-1)) break;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-      // EILSEQ or EINVAL: the byte here starts nothing valid. It is one U+FFFD.
-      std::memcpy(target, &kReplacement, sizeof kReplacement);
-      target += sizeof kReplacement;
-      targetLeft -= sizeof kReplacement;
-      ++source;
-      --sourceLeft;
-    }
-    // Sets that compose characters hold the last one back until told the end.
-    iconv(cd_, nullptr, nullptr, &target, &targetLeft);
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    out.resize(out.size() - targetLeft / sizeof(char16_t));
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Decoder* decoderFor(std::size_t slot) {
-  thread_local std::array<std::unique_ptr<Decoder>, kCodePages.size()> decoders;
-  if (!decoders[slot]) decoders[slot] = std::make_unique<Decoder>(kCodePages[slot].iconvName);
+// The conversion of a code page to UTF-16LE, opened on first use and kept per
+// thread; nullptr when the C library lacks it.
+IconvConverter* decoderFor(std::size_t slot) {
+  thread_local std::array<std::unique_ptr<IconvConverter>, kCodePages.size()> decoders;
+  if (!decoders[slot]) decoders[slot] = std::make_unique<IconvConverter>("UTF-16LE", kCodePages[slot].iconvName);
   return decoders[slot]->isOpen() ? decoders[slot].get() : nullptr;
+}
+
+// Each byte that starts nothing valid is one U+FFFD.
+void decode(IconvConverter& decoder, std::string_view bytes, std::u16string& out) {
+  // A byte gives at most two units (a pair from a four-byte sequence gives
+  // two for four; a single-byte set that decomposes, at most two).
+  const std::size_t base = out.size();
+  out.resize(base + 2 * bytes.size() + 2);
+  char* target = reinterpret_cast<char*>(out.data() + base);
+  std::size_t targetLeft = (out.size() - base) * sizeof(char16_t);
+  decoder.convertAll(bytes, 1, kReplacementBytes, target, targetLeft);
+  // Sets that compose characters hold the last one back until told the end.
+  decoder.finish(target, targetLeft);
+  out.resize(out.size() - targetLeft / sizeof(char16_t));
 }
 
 }  // namespace
@@ -123,9 +97,9 @@ void DecodeCodePage(int codePage, std::string_view bytes, std::u16string& out) {
     DecodeUtf8(bytes, out);
     return;
   }
-  Decoder* decoder = slot < kCodePages.size() && kCodePages[slot].iconvName ? decoderFor(slot) : nullptr;
+  IconvConverter* decoder = slot < kCodePages.size() && kCodePages[slot].iconvName ? decoderFor(slot) : nullptr;
   if (decoder)
-    decoder->decode(bytes, out);
+    decode(*decoder, bytes, out);
   else
     DecodeGb18030(bytes, out);  // 936 and its relatives, and what is not known
 }

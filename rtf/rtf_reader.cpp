@@ -230,15 +230,12 @@ struct ControlWord {
   std::optional<std::int32_t> parameter;
 };
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 // Every surrogate that is not half of a pair becomes U+FFFD.
 void replaceLoneSurrogates(std::u16string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
       ++i;
-    else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i]))
+    else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i]))
       text[i] = u'\uFFFD';
   }
 }

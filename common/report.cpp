@@ -1,38 +1,18 @@
 #include "report.h"
 
-#include <cstdint>
-
 #include "encoding.h"
 #include "words.h"
 
 namespace {
 
-// True when line holds a CR or LF; eight bytes at a time, as most lines hold none.
-bool holdsBreak(std::string_view line) {
-  std::size_t i = 0;
-  for (; i + 8 <= line.size(); i += 8) {
-    const std::uint64_t word = LoadWord(line.data() + i);
-    if (HoldsByte(word, '\r') || HoldsByte(word, '\n')) return true;
-  }
-  for (; i < line.size(); ++i)
-    if (line[i] == '\r' || line[i] == '\n') return true;
-  return false;
-}
-
 // The first CR or LF in line from `from` on, or line.size().
-std::size_t findBreak(std::string_view line, std::size_t from) {
-  while (from < line.size() && line[from] != '\r' && line[from] != '\n') ++from;
-  return from;
-}
+std::size_t findBreak(std::string_view line, std::size_t from) { return FindEitherByte(line, from, '\r', '\n'); }
+
+bool holdsBreak(std::string_view line) { return findBreak(line, 0) != line.size(); }
 
 }  // namespace
 
 void AppendReportLine(std::string_view line, std::string_view newline, std::string& out) {
-  if (!holdsBreak(line)) {
-    out.append(line);
-    out.append(newline);
-    return;
-  }
   std::size_t i = 0;
   do {
     const std::size_t lineBreak = findBreak(line, i);

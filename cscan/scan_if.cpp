@@ -83,7 +83,7 @@ class IfScanner {
     bool assignment = false;
     bool comparison = false;
     std::size_t cr = pos_ + 2;
-    while ((cr = findCrOrEquals(cr)) < text_.size() && text_[cr] == '=') {
+    while ((cr = FindEitherByte(text_, cr, '\r', '=')) < text_.size() && text_[cr] == '=') {
       const char before = text_[cr - 1];
       (before == '=' || before == '!' ? comparison : assignment) = true;
       ++cr;
@@ -95,18 +95,6 @@ class IfScanner {
     }
     if (assignment && !comparison) results_.addLine(text_.substr(pos_, end - pos_));
     pos_ = cr + 2;
-  }
-
-  // The first CR or "=" from `from` on, or the end of the text: eight bytes
-  // at a time, as lines are long or short and a call to memchr would cost
-  // more than the short ones.
-  std::size_t findCrOrEquals(std::size_t from) const {
-    for (; from + 8 <= text_.size(); from += 8) {
-      const std::uint64_t word = LoadWord(text_.data() + from);
-      if (HoldsByte(word, '\r') || HoldsByte(word, '=')) break;
-    }
-    while (from < text_.size() && text_[from] != '\r' && text_[from] != '=') ++from;
-    return from;
   }
 
   // Passes over the string that opens at pos_, and over every string that

@@ -298,7 +298,7 @@ class PascalScanner {
   // and stays uncoloured.
   void continueString() {
     const std::size_t end = text_.size();
-    const std::size_t stop = findQuoteOrLineFeed(pos_);
+    const std::size_t stop = FindEitherByte(text_, pos_, '\'', '\n');
     if (stop == end) {
       marks_.colorRange(pos_, end - pos_, MarkColor::Green);
       pos_ = end;
@@ -313,17 +313,6 @@ class PascalScanner {
       CurrentString = {};
       pos_ = stop + 1;
     }
-  }
-
-  // The first quote or line feed from `from` on, or the end of the text;
-  // eight bytes at a time, as strings are mostly short.
-  std::size_t findQuoteOrLineFeed(std::size_t from) const {
-    for (; from + 8 <= text_.size(); from += 8) {
-      const std::uint64_t word = LoadWord(text_.data() + from);
-      if (HoldsByte(word, '\'') || HoldsByte(word, '\n')) break;
-    }
-    while (from < text_.size() && text_[from] != '\'' && text_[from] != '\n') ++from;
-    return from;
   }
 
   // The first c in text_[from, to), or `to`.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -179,4 +180,7 @@ class Console {
 
 }  // namespace
 
-int RunConsole(const ConsoleProfile& profile, int argc, char** argv) { return Console(profile).run(argc, argv); }
+int RunConsole(const ConsoleProfile& profile, int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write error, not a crash
+  return Console(profile).run(argc, argv);
+}

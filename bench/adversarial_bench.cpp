@@ -115,6 +115,15 @@ void console(benchmark::State& state, const char* program, const std::string& na
   fs::remove_all(folder);
 }
 
+// Registers a benchmark whose figure is the median of five runs: the
+// machine's speed wanders.
+benchmark::internal::Benchmark* median(const std::string& name, std::function<void(benchmark::State&)> run) {
+  return benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+}
+
 void registerAll() {
   // Every input through both scans and both tools; each is compared with the
   // ordinary source of its own language.
@@ -123,31 +132,15 @@ void registerAll() {
                           "if_lines_without_equals", "if_lines_with_assignment", "one_10MB_line",
                           "only_line_breaks",       "gbk_only"};
   for (const char* name : inputs) {
-    // The machine's speed wanders: medians of five runs.
-    benchmark::RegisterBenchmark((std::string("ScanPascal/") + name).c_str(),
-                                 [name](benchmark::State& s) { scanPascal(s, name); })
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark((std::string("ScanIfConditions/") + name).c_str(),
-                                 [name](benchmark::State& s) { scanIf(s, name); })
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark((std::string("paslex-cli/") + name).c_str(),
-                                 [name](benchmark::State& s) { console(s, PASLEX_CLI, name); })
+    const std::string input = name;
+    median("ScanPascal/" + input, [input](benchmark::State& s) { scanPascal(s, input); });
+    median("ScanIfConditions/" + input, [input](benchmark::State& s) { scanIf(s, input); });
+    median("paslex-cli/" + input, [input](benchmark::State& s) { console(s, PASLEX_CLI, input); })
         ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("ceqcheck-cli/") + name).c_str(),
-                                 [name](benchmark::State& s) { console(s, CEQCHECK_CLI, name); })
+        ->Iterations(1);
+    median("ceqcheck-cli/" + input, [input](benchmark::State& s) { console(s, CEQCHECK_CLI, input); })
         ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+        ->Iterations(1);
   }
 }
 

@@ -3,11 +3,12 @@
 #include "analyzer_profile.h"
 #include "scan_if.h"
 
-// ceqcheck: the window of the check for assignments in C if-conditions. The
-// application title holds full-width quotation marks; the caption has plain
-// spaces around "==" instead.
+// ceqcheck: the check for assignments in C if-conditions. The application
+// title holds full-width quotation marks; the caption has plain spaces around
+// "==" instead.
 inline constexpr AnalyzerProfile kCeqcheckProfile{
     .id = "ceqcheck",
+    .scan = ScanIfConditions,
     .applicationTitle = "C语言‘==’错误分析器",
     .windowCaption = "C语言 == 错误分析器",
     .left = 313,
@@ -19,5 +20,7 @@ inline constexpr AnalyzerProfile kCeqcheckProfile{
     .openDefaultExt = "*.c",
     .importFilter = "",
     .exportFilter = "",
-    .scan = ScanIfConditions,
+    .exportExtension = "",
+    .consoleName = "ceqcheck-cli",
+    .purpose = "Lists the C 'if' lines that hold '=' but neither '==' nor '!=' (the report of ceqcheck).",
 };

@@ -1,12 +1,5 @@
 // paslex-cli: the Pascal lexical analyser for batch use.
 #include "console.h"
-#include "scan_pascal.h"
+#include "paslex_profile.h"
 
-int main(int argc, char** argv) {
-  static constexpr ConsoleProfile kProfile{
-      "paslex-cli",
-      "Lists every token of a Pascal source with its category (the report of paslex).",
-      ScanPascal,
-  };
-  return RunConsole(kProfile, argc, argv);
-}
+int main(int argc, char** argv) { return RunConsole(kPaslexProfile, argc, argv); }

@@ -3,9 +3,10 @@
 #include "analyzer_profile.h"
 #include "scan_pascal.h"
 
-// paslex: the Pascal lexical analyser's window.
+// paslex: the Pascal lexical analyser.
 inline constexpr AnalyzerProfile kPaslexProfile{
     .id = "paslex",
+    .scan = ScanPascal,
     .applicationTitle = "词法分析器",
     .windowCaption = "Pascal代码词法分析器",
     .left = 282,
@@ -17,5 +18,7 @@ inline constexpr AnalyzerProfile kPaslexProfile{
     .openDefaultExt = "",
     .importFilter = "(.txt)|*.txt",
     .exportFilter = "(.txt)|*.txt",
-    .scan = ScanPascal,
+    .exportExtension = ".txt",
+    .consoleName = "paslex-cli",
+    .purpose = "Lists every token of a Pascal source with its category (the report of paslex).",
 };

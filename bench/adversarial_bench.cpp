@@ -12,12 +12,13 @@
 #include <map>
 #include <string>
 
-#include "collect.h"
+#include "line_list.h"
+#include "marks.h"
 #include "corpus.h"
 #include "encoding.h"
 #include "scan_if.h"
 #include "scan_pascal.h"
-#include "source_text.h"
+#include "analysed_text.h"
 
 namespace {
 
@@ -69,11 +70,11 @@ const std::string& analysed(const std::string& name) {
 void scanPascal(benchmark::State& state, const std::string& name) {
   const std::string& text = analysed(name);
   LineList lines;
-  MarkList marks;
+  MarkResolver marks;
   ScanPascal(text, lines, marks);  // untimed: the collectors' memory in place
   for (auto _ : state) {
     lines.clear();
-    marks.marks.clear();
+    marks.clear();
     ScanPascal(text, lines, marks);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "source_text.h"
+#include "analysed_text.h"
 
 namespace {
 

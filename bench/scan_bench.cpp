@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "collect.h"
+#include "line_list.h"
+#include "marks.h"
 #include "corpus.h"
 #include "scan_if.h"
 #include "scan_pascal.h"
@@ -33,17 +34,17 @@ void scanPascal(benchmark::State& state, const std::string& text) {
     return;
   }
   LineList lines;
-  MarkList marks;
+  MarkResolver marks;
   ScanPascal(text, lines, marks);  // untimed: puts the collectors' memory in place
   for (auto _ : state) {
     lines.clear();
-    marks.marks.clear();
+    marks.clear();
     ScanPascal(text, lines, marks);
     benchmark::DoNotOptimize(lines.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.counters["lines"] = static_cast<double>(lines.size());
-  state.counters["marks"] = static_cast<double>(marks.marks.size());
+  state.counters["runs"] = static_cast<double>(marks.colors().size() + marks.bold().size());
 }
 
 void scanIf(benchmark::State& state, const std::string& text) {

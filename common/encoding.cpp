@@ -5,19 +5,13 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "byte_search.h"
 #include "iconv_converter.h"
-#include "words.h"
 
 static_assert(std::endian::native == std::endian::little, "iconv is asked for UTF-16LE");
 
 namespace {
 
-constexpr char16_t kReplacement = u'\uFFFD';
-// U+FFFD in GB18030.
-constexpr std::string_view kGbReplacement = "\x84\x31\xA4\x37";
-
-// U+FFFD as iconv's UTF-16LE gives it.
-const std::string_view kReplacementBytes(reinterpret_cast<const char*>(&kReplacement), sizeof kReplacement);
 
 // The two conversions with GB18030, opened once per thread. The C library
 // always has them.
@@ -43,7 +37,7 @@ void decodeGbRun(std::string_view run, std::u16string& out) {
   out.resize(base + run.size());
   char* target = reinterpret_cast<char*>(out.data() + base);
   std::size_t targetLeft = run.size() * sizeof(char16_t);
-  gbToUtf16().convertAll(run, 1, kReplacementBytes, target, targetLeft);
+  gbToUtf16().convertAll(run, 1, kUtf16LeReplacement, target, targetLeft);
   out.resize(out.size() - targetLeft / sizeof(char16_t));
 }
 
@@ -55,7 +49,7 @@ void encodeGbRun(std::u16string_view run, std::string& out) {
   char* target = out.data() + base;
   std::size_t targetLeft = run.size() * 4;
   const std::string_view units(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(char16_t));
-  utf16ToGb().convertAll(units, sizeof(char16_t), kGbReplacement, target, targetLeft);
+  utf16ToGb().convertAll(units, sizeof(char16_t), kGb18030Replacement, target, targetLeft);
   out.resize(out.size() - targetLeft);
 }
 
@@ -168,7 +162,7 @@ void DecodeUtf8(std::string_view bytes, std::u16string& out) {
     if (sequence.valid)
       appendCodePoint(sequence.codePoint, out);
     else
-      out.push_back(kReplacement);
+      out.push_back(kReplacementCharacter);
     i += sequence.length;
   }
 }
@@ -181,7 +175,7 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
       ++i;
     } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-      c = kReplacement;
+      c = kReplacementCharacter;
     }
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));

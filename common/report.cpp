@@ -1,27 +1,28 @@
 #include "report.h"
 
 #include "encoding.h"
-#include "words.h"
 
 namespace {
 
-// The first CR or LF in line from `from` on, or line.size().
-std::size_t findBreak(std::string_view line, std::size_t from) { return FindEitherByte(line, from, '\r', '\n'); }
-
-bool holdsBreak(std::string_view line) { return findBreak(line, 0) != line.size(); }
+bool holdsBreak(std::string_view line) { return FindEitherByte(line, 0, '\r', '\n') != line.size(); }
 
 }  // namespace
 
 void AppendReportLine(std::string_view line, std::string_view newline, std::string& out) {
-  std::size_t i = 0;
-  do {
-    const std::size_t lineBreak = findBreak(line, i);
-    out.append(line.substr(i, lineBreak - i));
-    out.append(newline);
-    if (lineBreak == line.size()) return;
-    const bool crlf = line[lineBreak] == '\r' && lineBreak + 1 < line.size() && line[lineBreak + 1] == '\n';
-    i = lineBreak + (crlf ? 2 : 1);
-  } while (i < line.size());
+  ForEachShownLine(line, [&](std::string_view shown) { out.append(shown).append(newline); });
+}
+
+std::string ReportOfListText(std::u16string_view text) {
+  std::string report;
+  report.reserve(text.size() + text.size() / 8);
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = begin;
+    while (end < text.size() && !IsLineBreak(text[end])) ++end;
+    EncodeGb18030(text.substr(begin, end - begin), report);
+    report += "\r\n";
+    begin = end + 1;
+  }
+  return report;
 }
 
 void ReportWriter::addLine(std::string_view line) {

@@ -21,22 +21,22 @@ class LineSink {
   virtual void addLabelledLine(std::string_view token, std::string_view label);
 };
 
-enum class MarkColor : std::uint8_t { Navy, Green };
+// What a mark does to the characters it covers.
+enum class MarkKind : std::uint8_t { Navy, Green, Bold };
 
-// The Source editor's mark-up. Offsets are 0-based bytes of the analysed text.
-// A later mark on a byte replaces an earlier one of the same kind.
+// The Source editor's mark-up. Offsets are 0-based bytes of the analysed
+// text. Navy and green are colours: a later colour on a byte replaces an
+// earlier one. Bold is a style of its own, which a colour leaves alone.
 class MarkSink {
  public:
   virtual ~MarkSink() = default;
-  virtual void colorRange(std::size_t start, std::size_t length, MarkColor color) = 0;
-  virtual void boldRange(std::size_t start, std::size_t length) = 0;
+  virtual void mark(std::size_t start, std::size_t length, MarkKind kind) = 0;
 };
 
 // A MarkSink for callers that want no mark-up.
 class NoMarks final : public MarkSink {
  public:
-  void colorRange(std::size_t, std::size_t, MarkColor) override {}
-  void boldRange(std::size_t, std::size_t) override {}
+  void mark(std::size_t, std::size_t, MarkKind) override {}
 };
 
 // The line that ends every analysis, "分析完毕！" in GB18030.

@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "collect.h"
 #include "files.h"
 #include "json_report.h"
 #include "report.h"
 #include "rtf_reader.h"
 #include "rtf_source.h"
-#include "source_text.h"
+#include "analysed_text.h"
+#include "marks.h"
 
 #ifndef ANALYZERS_VERSION
 #define ANALYZERS_VERSION "unknown"
@@ -39,7 +39,7 @@ struct Options {
 
 class Console {
  public:
-  explicit Console(const ConsoleProfile& profile) : profile_(profile) {}
+  explicit Console(const AnalyzerProfile& profile) : profile_(profile) {}
 
   int run(int argc, char** argv) {
     std::optional<Options> options;
@@ -61,7 +61,7 @@ class Console {
         return kAnalysed;
       }
       if (!optionsEnded && arg == "--version") {
-        std::printf("%s %s\n", profile_.program.data(), ANALYZERS_VERSION);
+        std::printf("%s %s\n", profile_.consoleName.data(), ANALYZERS_VERSION);
         return kAnalysed;
       }
       if (!optionsEnded && (arg == "-o" || arg == "--output")) {
@@ -127,9 +127,9 @@ class Console {
   void report(const Options& options, std::string_view text, ByteOutput& out) {
     if (options.json) {
       JsonReport json(out);
-      Markup markup(text.size());
-      profile_.scan(text, json, markup);
-      json.finish(markup);
+      MarkResolver marks;
+      profile_.scan(text, json, marks);
+      json.finish(marks);
     } else {
       ReportWriter writer(out, options.utf8 ? ReportForm::Utf8 : ReportForm::Gb18030);
       NoMarks noMarks;
@@ -161,26 +161,26 @@ class Console {
         "\n"
         "Exit status: 0 when the source was analysed, 1 when it holds nothing but\n"
         "line breaks, 2 when it or the report could not be read or written.\n",
-        profile_.program.data(), profile_.purpose.data());
+        profile_.consoleName.data(), profile_.purpose.data());
   }
 
   int usageError(const std::string& message) const {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", profile_.program.data(),
-                 message.c_str(), profile_.program.data());
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", profile_.consoleName.data(),
+                 message.c_str(), profile_.consoleName.data());
     return kFailed;
   }
 
   int failure(const std::string& message) const {
-    std::fprintf(stderr, "%s: %s\n", profile_.program.data(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", profile_.consoleName.data(), message.c_str());
     return kFailed;
   }
 
-  const ConsoleProfile& profile_;
+  const AnalyzerProfile& profile_;
 };
 
 }  // namespace
 
-int RunConsole(const ConsoleProfile& profile, int argc, char** argv) {
+int RunConsole(const AnalyzerProfile& profile, int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write error, not a crash
   return Console(profile).run(argc, argv);
 }

@@ -48,7 +48,7 @@ void JsonReport::addLine(std::string_view line) {
 namespace {
 
 // Appends "[start, length" of a run.
-void appendRun(const Markup::Run& run, std::string& out) {
+void appendRun(const MarkRun& run, std::string& out) {
   out += '[';
   out += std::to_string(run.start);
   out += ", ";
@@ -57,7 +57,7 @@ void appendRun(const Markup::Run& run, std::string& out) {
 
 }  // namespace
 
-void JsonReport::finish(const Markup& markup) {
+void JsonReport::finish(const MarkResolver& marks) {
   // The runs may be many: written as they come, in pieces.
   std::string& out = scratch_;
   out.assign("],\n \"colors\": [");
@@ -68,22 +68,22 @@ void JsonReport::finish(const Markup& markup) {
       out.clear();
     }
   };
-  markup.forEachColorRun([&](const Markup::Run& run) {
+  for (const MarkRun& run : marks.colors()) {
     out += separator;
     appendRun(run, out);
-    out += run.color == MarkColor::Navy ? ", \"navy\"]" : ", \"green\"]";
+    out += run.kind == MarkKind::Navy ? ", \"navy\"]" : ", \"green\"]";
     separator = ", ";
     emit();
-  });
+  }
   out += "],\n \"bold\": [";
   separator = "";
-  markup.forEachBoldRun([&](const Markup::Run& run) {
+  for (const MarkRun& run : marks.bold()) {
     out += separator;
     appendRun(run, out);
     out += ']';
     separator = ", ";
     emit();
-  });
+  }
   out += "]}\n";
   output_.write(out);
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "collect.h"
+#include "marks.h"
 #include "files.h"
 #include "sinks.h"
 
@@ -18,7 +18,7 @@ class JsonReport final : public LineSink {
  public:
   explicit JsonReport(ByteOutput& output);
   void addLine(std::string_view line) override;
-  void finish(const Markup& markup);
+  void finish(const MarkResolver& marks);
 
  private:
   ByteOutput& output_;

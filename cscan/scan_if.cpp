@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "blank.h"
-#include "words.h"
+#include "byte_search.h"
 
 namespace {
 
@@ -54,8 +54,6 @@ class IfScanner {
   }
 
  private:
-  static constexpr std::size_t kEnd = std::string_view::npos;
-
   // The first position from `from` on that holds more than a step.
   std::size_t skipSteps(std::size_t from) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
@@ -100,49 +98,28 @@ class IfScanner {
   // Passes over the string that opens at pos_, and over every string that
   // opens right after the one before closes.
   void skipStrings() {
-    do pos_ = after(find('"', pos_ + 1));
+    do pos_ = after(FindByte(text_, pos_ + 1, '"'));
     while (pos_ + 1 < text_.size() && text_[pos_] == '"');
   }
 
   // Just after the first blank (a space or NUL) from `from` on; a word skip
   // that meets none runs into the NUL after the end, which ends the walk.
-  std::size_t afterBlank(std::size_t from) const {
-    std::size_t blank = find(' ', from);
-    const std::size_t nul = find('\0', from, blank == kEnd ? text_.size() : blank);
-    if (nul != kEnd) blank = nul;
-    return after(blank);
-  }
+  std::size_t afterBlank(std::size_t from) const { return after(FindEitherByte(text_, from, ' ', '\0')); }
 
   // The first byte of the line after the CR found from `from` on.
   std::size_t nextLine(std::size_t from) const {
-    const std::size_t cr = find('\r', from);
-    return cr == kEnd ? text_.size() : cr + 2;
+    const std::size_t cr = FindByte(text_, from, '\r');
+    return cr == text_.size() ? cr : cr + 2;
   }
 
   // Just after the first "*/" from `from` on.
   std::size_t afterCommentEnd(std::size_t from) const {
-    for (std::size_t star = find('*', from); star != kEnd; star = find('*', star + 1))
+    for (std::size_t star = FindByte(text_, from, '*'); star != text_.size(); star = FindByte(text_, star + 1, '*'))
       if (star + 1 < text_.size() && text_[star + 1] == '/') return star + 2;
     return text_.size();
   }
 
-  std::size_t after(std::size_t found) const { return found == kEnd ? text_.size() : found + 1; }
-
-  // The first c in text_[from, to), or kEnd. What is sought is often near (a
-  // short string, a comment's end): the first words are looked at before
-  // memchr is called.
-  std::size_t find(char c, std::size_t from, std::size_t to = kEnd) const {
-    if (to == kEnd) to = text_.size();
-    for (int word = 0; word < 2 && from + 8 <= to; ++word, from += 8) {
-      if (HoldsByte(LoadWord(text_.data() + from), static_cast<unsigned char>(c))) {
-        while (text_[from] != c) ++from;
-        return from;
-      }
-    }
-    if (from >= to) return kEnd;
-    const void* hit = std::memchr(text_.data() + from, c, to - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : kEnd;
-  }
+  std::size_t after(std::size_t found) const { return found == text_.size() ? found : found + 1; }
 
   std::string_view text_;
   std::size_t pos_ = 0;

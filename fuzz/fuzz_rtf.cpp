@@ -5,7 +5,7 @@
 #include "fuzz_check.h"
 #include "rtf_reader.h"
 #include "rtf_source.h"
-#include "source_text.h"
+#include "analysed_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

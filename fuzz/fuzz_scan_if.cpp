@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "collect.h"
+#include "line_list.h"
 #include "fuzz_check.h"
 #include "scan_if.h"
 

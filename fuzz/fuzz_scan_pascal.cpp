@@ -1,27 +1,218 @@
-// The Pascal scan on any bytes.
+// The Pascal scan on any bytes, against a plain reading of its rules: a
+// character at a time, with a field for each thing that may be open, as the
+// rules are written. The two must agree on every line and on the mark of
+// every byte.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "char_class.h"
-#include "collect.h"
 #include "fuzz_check.h"
-#include "keywords.h"
+#include "labels.h"
+#include "line_list.h"
+#include "marks.h"
 #include "scan_pascal.h"
 
 namespace {
 
-constexpr std::string_view kKeyword = "   \xB9\xD8\xBC\xFC\xD7\xD6";
-constexpr std::string_view kIdentifier = "   \xB1\xEA\xCA\xB6\xB7\xFB";
-constexpr std::string_view kConstant = "   \xB3\xA3\xCA\xFD";
-constexpr std::string_view kString = "   \xB3\xA3\xC1\xBF\xD7\xD6\xB7\xFB\xB4\xAE";
-constexpr std::string_view kBadString =
-    "   \xB4\xED\xCE\xF3\xD2\xFD\xD3\xC3\xB5\xC4\xB3\xA3\xC1\xBF\xD7\xD6\xB7\xFB\xB4\xAE";
+namespace label = pascal_label;
 
-bool endsWith(std::string_view line, std::string_view label, std::string_view& token) {
-  if (!line.ends_with(label)) return false;
-  token = line.substr(0, line.size() - label.size());
-  return true;
+// Spelled out here, not taken from the scan's own table.
+constexpr std::array<std::string_view, 58> kKeywords = {
+    "and",       "array",          "as",        "asm",      "begin",          "case",      "class",
+    "const",     "constructor",    "destructor", "interface", "div",          "do",        "downto",
+    "to",        "else",           "end",       "except",   "exports",        "file",      "finalization",
+    "finally",   "for",            "function",  "goto",     "if",             "implementation",
+    "in",        "inherited",      "initialization", "inline", "is",          "label",     "library",
+    "mod",       "packed",         "procedure", "program",  "property",       "raise",     "record",
+    "repeat",    "resource",       "string",    "set",      "shl",            "shr",       "then",
+    "thread",    "var",            "try",       "type",     "unit",           "until",     "uses",
+    "while",     "with",           "xor",
+};
+
+bool isKeyword(std::string_view word) {
+  return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+enum : char { kNone = 0, kNavy = 'n', kGreen = 'g' };
+
+struct Reading {
+  std::vector<std::string> lines;
+  std::string colors;  // one byte per byte of the text: kNone, kNavy or kGreen
+  std::string bold;    // '.' or 'B'
+};
+
+// The rules, position by position (1-based, as they are written).
+Reading readPlainly(std::string_view text) {
+  const std::size_t length = text.size();
+  Reading out{{}, std::string(length, kNone), std::string(length, '.')};
+  auto at = [&](std::size_t p) { return p >= 1 && p <= length ? text[p - 1] : '\0'; };
+  auto color = [&](std::size_t p, char c) { out.colors[p - 1] = c; };
+  auto add = [&](std::string_view token, std::string_view label = {}) {
+    out.lines.push_back(std::string(token).append(label));
+  };
+
+  std::string word, number, string;  // string: the open string constant, from its quote on
+  bool stringOpen = false;
+  char pending = 0;
+  std::size_t parenStart = 0, lineStart = 0, braceStart = 0;  // 0: not open
+  auto commentOpen = [&] { return parenStart != 0 || lineStart != 0 || braceStart != 0; };
+
+  for (std::size_t p = 1; p <= length; ++p) {
+    const char prev = at(p - 1), cur = at(p), next = at(p + 1);
+    if (isLetterOrDigit(cur)) {
+      if (commentOpen()) {
+        color(p, kNavy);
+      } else if (stringOpen) {
+        color(p, kGreen);
+        string += cur;
+      } else if (isDigit(cur) && (!isLetterOrDigit(prev) || !number.empty())) {
+        color(p, kGreen);
+        number += cur;
+      } else {
+        if (!number.empty()) {  // a letter ends the number
+          add(number, label::kConstant);
+          number.clear();
+        }
+        word += cur;
+      }
+      continue;
+    }
+    if (!number.empty()) {
+      add(number, label::kConstant);
+      number.clear();
+    }
+    if (!word.empty()) {
+      if (isKeyword(word)) {
+        for (std::size_t q = p - word.size(); q < p; ++q) out.bold[q - 1] = 'B';
+        add(word, label::kKeyword);
+      } else {
+        add(word, label::kIdentifier);
+      }
+      word.clear();
+    }
+    if ((std::string_view("(*)/{}").find(cur) != std::string_view::npos && !stringOpen) || cur == '\n') {
+      switch (cur) {
+        case '(':
+          if (commentOpen())
+            color(p, kNavy);
+          else if (next != '*')
+            add("(", label::kOperator);
+          break;
+        case '*':
+          if (commentOpen()) {
+            color(p, kNavy);
+          } else if (prev == '(') {
+            parenStart = p - 1;
+            color(p - 1, kNavy);
+            color(p, kNavy);
+          } else {
+            add("*", label::kOperator);
+          }
+          break;
+        case ')':
+          if (parenStart != 0) {
+            if (prev == '*' && p - 2 > parenStart) parenStart = 0;
+            color(p, kNavy);
+          } else if (commentOpen()) {
+            color(p, kNavy);
+          } else {
+            add(")", label::kOperator);
+          }
+          break;
+        case '/':
+          if (commentOpen()) {
+            color(p, kNavy);
+          } else if (prev == '/') {
+            lineStart = p - 1;
+            color(p - 1, kNavy);
+            color(p, kNavy);
+          } else if (next != '/') {
+            add("/", label::kOperator);
+          }
+          break;
+        case '\n':
+          if (lineStart != 0) {
+            lineStart = 0;
+          } else if (commentOpen()) {
+            color(p, kNavy);
+          } else if (stringOpen) {
+            add(string, label::kBadString);
+            string.clear();
+            stringOpen = false;
+          }
+          break;
+        case '{':
+          color(p, kNavy);
+          if (!commentOpen()) braceStart = p;
+          break;
+        case '}':
+          if (braceStart != 0) {
+            color(p, kNavy);
+            braceStart = 0;
+          } else if (commentOpen()) {
+            color(p, kNavy);
+          } else {
+            add(label::kBraceLine);
+          }
+          break;
+      }
+    } else if (commentOpen()) {
+      color(p, kNavy);
+    } else if (cur == '\'') {
+      color(p, kGreen);
+      if (!stringOpen) {
+        stringOpen = true;
+        string = "'";
+      } else {
+        add(std::string_view(string).substr(1), label::kString);
+        string.clear();
+        stringOpen = false;
+      }
+    } else if (stringOpen) {
+      color(p, kGreen);
+      string += cur;
+    } else if (cur == ',' || cur == ';') {
+      add(std::string(1, cur), label::kSeparator);
+    } else if (cur == '+' || cur == '-') {
+      add(std::string(1, cur), label::kOperator);
+    } else if (cur == '<') {
+      if (next == '=' || next == '>')
+        pending = '<';
+      else
+        add("<", label::kOperator);
+    } else if (cur == '>') {
+      if (pending == '<') {
+        add("<>", label::kOperator);
+        pending = 0;
+      } else if (next == '=') {
+        pending = '>';
+      } else {
+        add(">", label::kOperator);
+      }
+    } else if (cur == ':') {
+      if (next == '=')
+        pending = ':';
+      else
+        add(label::kColonLine);
+    } else if (cur == '=') {
+      if (pending == '>')
+        add(">=", label::kComparison);
+      else if (pending == ':')
+        add(":=", label::kAssignment);
+      else if (pending == '<')
+        add("<=", label::kComparison);
+      else
+        add("=", label::kOperator);
+      pending = 0;
+    }
+  }
+  add(kAnalysisComplete);
+  return out;
 }
 
 }  // namespace
@@ -29,42 +220,24 @@ bool endsWith(std::string_view line, std::string_view label, std::string_view& t
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   LineList lines;
-  MarkList marks;
+  MarkResolver marks;
   ScanPascal(text, lines, marks);
 
-  check(lines.size() >= 1);
-  check(lines[lines.size() - 1] == kAnalysisComplete);
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    check(!line.empty());
-    std::string_view token;
-    // Check the longest labels first: one label may end another.
-    if (endsWith(line, kBadString, token)) {
-      check(token.starts_with('\'') && text.find(token) != std::string_view::npos);
-    } else if (endsWith(line, kString, token)) {
-      check(text.find("'" + std::string(token) + "'") != std::string_view::npos);
-    } else if (endsWith(line, kKeyword, token)) {
-      check(IsKeyword(token));
-    } else if (endsWith(line, kIdentifier, token)) {
-      check(!token.empty() && !IsKeyword(token) && !IsDigit(token[0]));
-      for (char c : token) check(IsAlphaNumeric(c));
-      check(text.find(token) != std::string_view::npos);
-    } else if (endsWith(line, kConstant, token)) {
-      check(!token.empty());
-      for (char c : token) check(IsDigit(c));
-    }
-  }
+  const Reading want = readPlainly(text);
+  check(lines.toVector() == want.lines);
 
-  // Every mark lies inside the text; a bold mark is a keyword of the text.
-  for (const Mark& mark : marks.marks) {
-    check(mark.length > 0 && mark.start + mark.length <= text.size());
-    if (mark.kind == Mark::Kind::Bold) check(IsKeyword(text.substr(mark.start, mark.length)));
+  std::string colors(size, kNone);
+  std::string bold(size, '.');
+  for (const MarkRun& run : marks.colors()) {
+    check(run.end() <= size);
+    std::fill_n(colors.begin() + static_cast<std::ptrdiff_t>(run.start), run.length,
+                run.kind == MarkKind::Navy ? kNavy : kGreen);
   }
-
-  // Marks and lines do not depend on how the sinks collect them.
-  Markup markup(text.size());
-  LineList again;
-  ScanPascal(text, again, markup);
-  check(again.toVector() == lines.toVector());
+  for (const MarkRun& run : marks.bold()) {
+    check(run.end() <= size);
+    std::fill_n(bold.begin() + static_cast<std::ptrdiff_t>(run.start), run.length, 'B');
+  }
+  check(colors == want.colors);
+  check(bold == want.bold);
   return 0;
 }

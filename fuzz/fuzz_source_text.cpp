@@ -5,7 +5,8 @@
 
 #include "encoding.h"
 #include "fuzz_check.h"
-#include "source_text.h"
+#include "analysed_text.h"
+#include "decoding.h"
 
 namespace {
 

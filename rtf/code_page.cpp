@@ -12,8 +12,6 @@ static_assert(std::endian::native == std::endian::little, "iconv is asked for UT
 
 namespace {
 
-constexpr char16_t kReplacement = u'\uFFFD';
-
 struct CodePageName {
   int codePage;
   const char* iconvName;  // nullptr: decoded by common's own decoders
@@ -34,8 +32,6 @@ std::size_t slotOf(int codePage) {
   return static_cast<std::size_t>(found - kCodePages.begin());
 }
 
-const std::string_view kReplacementBytes(reinterpret_cast<const char*>(&kReplacement), sizeof kReplacement);
-
 // The conversion of a code page to UTF-16LE, opened on first use and kept per
 // thread; nullptr when the C library lacks it.
 IconvConverter* decoderFor(std::size_t slot) {
@@ -52,7 +48,7 @@ void decode(IconvConverter& decoder, std::string_view bytes, std::u16string& out
   out.resize(base + 2 * bytes.size() + 2);
   char* target = reinterpret_cast<char*>(out.data() + base);
   std::size_t targetLeft = (out.size() - base) * sizeof(char16_t);
-  decoder.convertAll(bytes, 1, kReplacementBytes, target, targetLeft);
+  decoder.convertAll(bytes, 1, kUtf16LeReplacement, target, targetLeft);
   // Sets that compose characters hold the last one back until told the end.
   decoder.finish(target, targetLeft);
   out.resize(out.size() - targetLeft / sizeof(char16_t));

@@ -1,7 +1,7 @@
 #include "rtf_source.h"
 
 #include "rtf_reader.h"
-#include "source_text.h"
+#include "analysed_text.h"
 
 std::optional<std::string> AnalysedTextOfRtf(std::string_view bytes) {
   std::optional<std::u16string> text = ReadRtfText(bytes);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "blank.h"
 #include "char_class.h"
 #include "keywords.h"
 
@@ -15,7 +15,6 @@ TEST(CharacterClasses, EveryByteValue) {
     const bool letter = (value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z');
     EXPECT_EQ(IsDigit(c), digit);
     EXPECT_EQ(IsAlphaNumeric(c), digit || letter);
-    EXPECT_EQ(IsBlank(c), value == ' ' || value == 0);
   }
 }
 
@@ -24,25 +23,24 @@ TEST(CharacterClasses, NeighboursOfTheRangesAreOutside) {
     SCOPED_TRACE(std::string(1, c));
     EXPECT_FALSE(IsAlphaNumeric(c));
     EXPECT_FALSE(IsDigit(c));
-    EXPECT_FALSE(IsBlank(c));
   }
 }
 
-TEST(KeywordTable, HoldsFiftyEightDistinctLowerCaseWords) {
-  const std::set<std::string_view> distinct(KeywordTable.begin(), KeywordTable.end());
-  EXPECT_EQ(distinct.size(), 58u);
-  for (std::string_view word : KeywordTable) {
-    SCOPED_TRACE(std::string(word));
-    EXPECT_TRUE(IsKeyword(word));
-    for (char c : word) EXPECT_TRUE(c >= 'a' && c <= 'z');
-  }
-}
-
-TEST(KeywordTable, CorrectedSpellingsTakeTheMisspellingsPlaces) {
-  EXPECT_EQ(KeywordTable[13], "downto");
-  EXPECT_EQ(KeywordTable[14], "to");
-  EXPECT_EQ(KeywordTable[21], "finally");
-  EXPECT_EQ(KeywordTable[28], "inherited");
+TEST(KeywordTable, HoldsTheseWordsInThisOrder) {
+  // The misspellings "down", "fianlly" and "inherite" of an older table are
+  // corrected in their places.
+  const std::vector<std::string_view> want = {
+      "and",       "array",   "as",       "asm",       "begin",     "case",           "class",
+      "const",     "constructor", "destructor", "interface", "div",  "do",             "downto",
+      "to",        "else",    "end",      "except",    "exports",   "file",           "finalization",
+      "finally",   "for",     "function", "goto",      "if",        "implementation", "in",
+      "inherited", "initialization", "inline", "is",   "label",     "library",        "mod",
+      "packed",    "procedure", "program", "property", "raise",     "record",         "repeat",
+      "resource",  "string",  "set",      "shl",       "shr",       "then",           "thread",
+      "var",       "try",     "type",     "unit",      "until",     "uses",           "while",
+      "with",      "xor",
+  };
+  EXPECT_EQ(std::vector<std::string_view>(KeywordTable.begin(), KeywordTable.end()), want);
 }
 
 TEST(IsKeyword, MatchesWholeWordsWithCase) {

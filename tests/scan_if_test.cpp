@@ -3,11 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "collect.h"
+#include "blank.h"
+#include "line_list.h"
 #include "scan_if.h"
 #include "support.h"
 
 namespace {
+
+TEST(IsBlank, SpaceAndNulOnly) {
+  for (int value = 0; value < 256; ++value) {
+    SCOPED_TRACE("byte " + std::to_string(value));
+    EXPECT_EQ(IsBlank(static_cast<char>(value)), value == ' ' || value == 0);
+  }
+}
 
 const std::string kDone = Gbk("分析完毕！");
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "collect.h"
+#include "line_list.h"
+#include "marks.h"
 #include "scan_pascal.h"
 #include "support.h"
 
@@ -26,9 +28,9 @@ struct Outcome {
 
 Outcome scan(const std::string& text) {
   LineList lines;
-  Markup markup(text.size());
-  ScanPascal(text, lines, markup);
-  return {Utf8Lines(lines), PicturesOf(markup, text.size())};
+  MarkResolver marks;
+  ScanPascal(text, lines, marks);
+  return {Utf8Lines(lines), PicturesOf(marks, text.size())};
 }
 
 void check(const Case& c, const std::string& text) {
@@ -116,6 +118,47 @@ TEST(ScanPascal, Comments) {
   for (const Case& c : kCommentCases) check(c, Gbk(c.source) + "\r\n");
 }
 
+// Every keyword, spelled out: each is reported with its label and bold over
+// exactly its letters, wherever it stands; its near misses are identifiers.
+const std::vector<std::string> kKeywords = {
+    "and",       "array",          "as",       "asm",       "begin",          "case",    "class",
+    "const",     "constructor",    "destructor", "interface", "div",          "do",      "downto",
+    "to",        "else",           "end",      "except",    "exports",        "file",    "finalization",
+    "finally",   "for",            "function", "goto",      "if",             "implementation",
+    "in",        "inherited",      "initialization", "inline", "is",          "label",   "library",
+    "mod",       "packed",         "procedure", "program",  "property",       "raise",   "record",
+    "repeat",    "resource",       "string",   "set",       "shl",            "shr",     "then",
+    "thread",    "var",            "try",      "type",      "unit",           "until",   "uses",
+    "while",     "with",           "xor",
+};
+
+TEST(ScanPascal, EveryKeywordIsBoldAndLabelled) {
+  ASSERT_EQ(kKeywords.size(), 58u);
+  for (const std::string& word : kKeywords) {
+    SCOPED_TRACE(word);
+    // After a number and before a separator, so that bold must stop at both ends.
+    const Outcome outcome = scan("1 " + word + ";\r\n");
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{"1   常数", word + "   关键字", ";   分隔符", kDone}));
+    EXPECT_EQ(outcome.pictures.bold, ".." + std::string(word.size(), 'B'));
+  }
+}
+
+TEST(ScanPascal, NearMissesOfKeywordsAreIdentifiers) {
+  for (const std::string& word : kKeywords) {
+    std::string capital = word;
+    capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    std::vector<std::string> misses = {capital, word + "x", "x" + word, word + "1"};
+    const std::string chopped = word.substr(0, word.size() - 1);
+    if (std::find(kKeywords.begin(), kKeywords.end(), chopped) == kKeywords.end()) misses.push_back(chopped);
+    for (const std::string& miss : misses) {
+      SCOPED_TRACE(miss);
+      const Outcome outcome = scan(miss + "\r\n");
+      EXPECT_EQ(outcome.lines, (std::vector<std::string>{miss + "   标识符", kDone}));
+      EXPECT_EQ(outcome.pictures.bold, "");
+    }
+  }
+}
+
 TEST(ScanPascal, TextsWithoutTokens) {
   for (const std::string text : {"", "\r\n", "\r\n\r\n", "   \r\n"}) {
     SCOPED_TRACE("\"" + text + "\"");
@@ -136,17 +179,21 @@ TEST(ScanPascal, WhatIsOpenAtTheEndGivesNoLine) {
   EXPECT_EQ(scan("{abc").pictures.colors, "nnnn");
 }
 
-TEST(ScanPascal, ColoursReachTheEditorAsRunsInOrder) {
+// Records the marks as the scan gives them.
+struct MarkLog final : MarkSink {
+  void mark(std::size_t start, std::size_t length, MarkKind kind) override { marks.push_back({start, length, kind}); }
+  std::vector<MarkRun> marks;
+};
+
+TEST(ScanPascal, MarksComeInTextOrderOnePerTokenOrComment) {
   LineList lines;
-  MarkList marks;
-  ScanPascal("{abc}12 begin 'x'\r\n", lines, marks);
-  const std::vector<Mark> want = {
-      {Mark::Kind::Color, MarkColor::Navy, 0, 5},
-      {Mark::Kind::Color, MarkColor::Green, 5, 2},
-      {Mark::Kind::Bold, MarkColor::Navy, 8, 5},
-      {Mark::Kind::Color, MarkColor::Green, 14, 3},
+  MarkLog log;
+  ScanPascal("{abc}{d}12 begin 'x'//e\r\n", lines, log);
+  const std::vector<MarkRun> want = {
+      {0, 5, MarkKind::Navy}, {5, 3, MarkKind::Navy},  {8, 2, MarkKind::Green},
+      {11, 5, MarkKind::Bold}, {17, 3, MarkKind::Green}, {20, 4, MarkKind::Navy},
   };
-  EXPECT_EQ(marks.marks, want);
+  EXPECT_EQ(log.marks, want);
 }
 
 TEST(ScanPascal, EveryByteValueIsAccepted) {
@@ -154,8 +201,8 @@ TEST(ScanPascal, EveryByteValueIsAccepted) {
   for (int round = 0; round < 3; ++round)
     for (int value = 255; value >= 0; --value) text.push_back(static_cast<char>(value));
   LineList lines;
-  Markup markup(text.size());
-  ScanPascal(text, lines, markup);
+  MarkResolver marks;
+  ScanPascal(text, lines, marks);
   ASSERT_GT(lines.size(), 0u);
   EXPECT_EQ(lines[lines.size() - 1], Gbk(kDone));
 }

@@ -21,13 +21,11 @@ std::vector<std::string> Utf8Lines(const LineList& lines) {
   return out;
 }
 
-MarkPictures PicturesOf(const Markup& markup, std::size_t textLength) {
+MarkPictures PicturesOf(const MarkResolver& marks, std::size_t textLength) {
   MarkPictures pictures{std::string(textLength, '.'), std::string(textLength, '.')};
-  markup.forEachColorRun([&](const Markup::Run& run) {
-    pictures.colors.replace(run.start, run.length, run.length, run.color == MarkColor::Navy ? 'n' : 'g');
-  });
-  markup.forEachBoldRun(
-      [&](const Markup::Run& run) { pictures.bold.replace(run.start, run.length, run.length, 'B'); });
+  for (const MarkRun& run : marks.colors())
+    pictures.colors.replace(run.start, run.length, run.length, run.kind == MarkKind::Navy ? 'n' : 'g');
+  for (const MarkRun& run : marks.bold()) pictures.bold.replace(run.start, run.length, run.length, 'B');
   for (std::string* picture : {&pictures.colors, &pictures.bold}) {
     const std::size_t last = picture->find_last_not_of('.');
     picture->resize(last == std::string::npos ? 0 : last + 1);

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "collect.h"
+#include "line_list.h"
+#include "marks.h"
 
 // Helpers for tests that speak of GB18030 text in readable UTF-8.
 
@@ -23,7 +24,7 @@ struct MarkPictures {
   std::string colors;
   std::string bold;
 };
-MarkPictures PicturesOf(const Markup& markup, std::size_t textLength);
+MarkPictures PicturesOf(const MarkResolver& marks, std::size_t textLength);
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

@@ -8,8 +8,7 @@
 
 #include "encoding.h"
 #include "report.h"
-#include "source_editor.h"
-#include "source_text.h"
+#include "qt_text.h"
 
 ResultsList::ResultsList(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -45,7 +44,7 @@ void ResultsList::addLines(std::string_view lines) {
   }
 
   const int firstNewBlock = document()->isEmpty() ? 0 : document()->blockCount();
-  const QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const QString shown = QStringOf(text);
   if (document()->isEmpty())
     setPlainText(shown);
   else
@@ -94,10 +93,6 @@ void ResultsList::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) countLines();
 }
 
-std::string ResultsList::reportBytes() const {
-  AnalysedTextBuilder builder;
-  builder.append(Utf16Of(document()->toRawText()));
-  return builder.finish();
-}
+std::string ResultsList::reportBytes() const { return ReportOfListText(Utf16Of(document()->toRawText())); }
 
 void ResultLines::addLine(std::string_view line) { AppendReportLine(line, "\n", text_); }

@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "qt_text.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,23 +13,12 @@ namespace {
 const QColor kNavy(0, 0, 128);
 const QColor kGreen(0, 128, 0);
 
-// A stretch of the document with the format a mark gives it.
-struct Stretch {
-  int begin;
-  int end;
-  Mark::Kind kind;
-  MarkColor color;
-  bool sameFormat(const Stretch& other) const {
-    return kind == other.kind && (kind == Mark::Kind::Bold || color == other.color);
-  }
-};
-
-QTextCharFormat formatOf(const Stretch& stretch) {
+QTextCharFormat formatOf(MarkKind kind) {
   QTextCharFormat format;
-  if (stretch.kind == Mark::Kind::Bold)
+  if (kind == MarkKind::Bold)
     format.setFontWeight(QFont::Bold);
   else
-    format.setForeground(stretch.color == MarkColor::Navy ? kNavy : kGreen);
+    format.setForeground(kind == MarkKind::Navy ? kNavy : kGreen);
   return format;
 }
 
@@ -52,10 +43,6 @@ void mergeFormat(QTextCursor& cursor, int begin, int end, const QTextCharFormat&
 }
 
 }  // namespace
-
-std::u16string_view Utf16Of(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
 
 SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -85,47 +72,36 @@ std::string SourceEditor::analysedText(PositionMap* map) const {
   return builder.finish();
 }
 
-void SourceEditor::applyMarks(const std::vector<Mark>& marks, const PositionMap& map) {
-  if (marks.empty()) return;
+void SourceEditor::applyMarks(const MarkResolver& marks, const PositionMap& map) {
+  if (marks.last().length == 0) return;
   // The last position that takes a format: the final block separator does not.
   const int last = document()->characterCount() - 1;
-  auto unitsOf = [&](const Mark& mark) {
-    const PositionMap::Units first = map.unitsOf(mark.start);
-    const PositionMap::Units final = map.unitsOf(mark.start + mark.length - 1);
+  auto unitsOf = [&](std::size_t start, std::size_t length) {
+    const PositionMap::Units first = map.unitsOf(start);
+    const PositionMap::Units final = map.unitsOf(start + length - 1);
     return std::pair{std::min(static_cast<int>(first.begin), last),
                      std::min(static_cast<int>(final.begin + final.length), last)};
   };
 
-  // Colour and bold are separate properties, so each kind keeps its own order;
-  // runs that meet on one character, or side by side, become one call.
-  std::vector<Stretch> colors;
-  std::vector<Stretch> bolds;
-  for (const Mark& mark : marks) {
-    if (mark.length == 0) continue;
-    const auto [begin, end] = unitsOf(mark);
-    std::vector<Stretch>& stretches = mark.kind == Mark::Kind::Bold ? bolds : colors;
-    const Stretch stretch{begin, end, mark.kind, mark.color};
-    if (!stretches.empty() && stretches.back().sameFormat(stretch) && stretches.back().begin <= begin &&
-        begin <= stretches.back().end) {
-      stretches.back().end = std::max(stretches.back().end, end);
-    } else {
-      stretches.push_back(stretch);
-    }
-  }
-
+  // Runs of one kind never overlap; a character whose bytes two colour runs
+  // share takes the later one.
   QTextCursor cursor(document());
   cursor.beginEditBlock();
-  for (const std::vector<Stretch>* stretches : {&colors, &bolds})
-    for (const Stretch& stretch : *stretches) mergeFormat(cursor, stretch.begin, stretch.end, formatOf(stretch));
+  for (const std::vector<MarkRun>* runs : {&marks.colors(), &marks.bold()}) {
+    for (const MarkRun& run : *runs) {
+      const auto [begin, end] = unitsOf(run.start, run.length);
+      mergeFormat(cursor, begin, end, formatOf(run.kind));
+    }
+  }
   cursor.endEditBlock();
 
   // The selection rests on what was marked last: one character, or a keyword.
-  Mark lastMark = marks.back();
-  if (lastMark.kind == Mark::Kind::Color) {
+  MarkRun lastMark = marks.last();
+  if (lastMark.kind != MarkKind::Bold) {
     lastMark.start += lastMark.length - 1;
     lastMark.length = 1;
   }
-  const auto [begin, end] = unitsOf(lastMark);
+  const auto [begin, end] = unitsOf(lastMark.start, lastMark.length);
   QTextCursor selection(document());
   selection.setPosition(begin);
   selection.setPosition(end, QTextCursor::KeepAnchor);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "collect.h"
+#include "analysed_text.h"
+#include "marks.h"
 #include "rtf_reader.h"
-#include "source_text.h"
 
 // The Source editor: plain-text editing of a source with character formats.
 // It turns its text into the analysed text, and puts a scan's marks (made on
@@ -29,10 +29,7 @@ class SourceEditor : public QPlainTextEdit {
   std::string analysedText(PositionMap* map = nullptr) const;
 
   // Colours and bolds the characters that hold the marked bytes, in one
-  // undoable step, and leaves the selection on what was marked last. Marks
-  // are applied in order, so a later one wins on a character.
-  void applyMarks(const std::vector<Mark>& marks, const PositionMap& map);
+  // undoable step, and leaves the selection on what was marked last: its last
+  // character when it was a colour, the whole keyword when it was bold.
+  void applyMarks(const MarkResolver& marks, const PositionMap& map);
 };
-
-// A QString seen as UTF-16 text.
-std::u16string_view Utf16Of(const QString& text);

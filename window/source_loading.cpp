@@ -4,7 +4,7 @@
 
 #include "files.h"
 #include "rtf_reader.h"
-#include "source_text.h"
+#include "decoding.h"
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include "collapsing_splitter.h"
 #include "file_dialog.h"
 #include "files.h"
+#include "marks.h"
+#include "qt_text.h"
+#include "report.h"
 #include "results_list.h"
 #include "source_editor.h"
 #include "source_loading.h"
@@ -28,8 +31,6 @@ constexpr int kSplitterWidth = 32;
 // Character heights of the fonts: the window's, and the two panes' text.
 constexpr int kWindowFontPixels = 11;
 constexpr int kTextFontPixels = 17;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A face that shows Chinese; the first one installed is taken.
 QFont chineseFont(int pixels) {
@@ -54,7 +55,7 @@ QString ErrorBoxText(const QString& text) {
 TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), profile_(profile), dialogs_(dialogs) {
   setObjectName("Form1");
-  setWindowTitle(qs(profile_.windowCaption));
+  setWindowTitle(QStringOfUtf8(profile_.windowCaption));
   setFont(chineseFont(kWindowFontPixels));
 
   auto* layout = new QVBoxLayout(this);
@@ -62,8 +63,8 @@ TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* pa
   layout->setSpacing(0);
   createButtonBar();
   OpenDialog1 = new FileDialog(FileDialog::Kind::Open, dialogs_, this, "OpenDialog1");
-  OpenDialog1->filter = qs(profile_.openFilter);
-  OpenDialog1->defaultExt = qs(profile_.openDefaultExt);
+  OpenDialog1->filter = QStringOfUtf8(profile_.openFilter);
+  OpenDialog1->defaultExt = QStringOfUtf8(profile_.openDefaultExt);
   SaveDialog1 = new FileDialog(FileDialog::Kind::Save, dialogs_, this, "SaveDialog1");
   createPanes();
   createStatusLine();
@@ -117,7 +118,7 @@ void TForm1::createPanes() {
   RichEdit1->setStatusTip("源代码编辑区");
   RichEdit1->setToolTip("源代码编辑区");
   RichEdit1->setTabChangesFocus(true);
-  Panel2 = createPane("Panel2", Panel4, "Panel4", qs(profile_.sourcePaneTitle), RichEdit1);
+  Panel2 = createPane("Panel2", Panel4, "Panel4", QStringOfUtf8(profile_.sourcePaneTitle), RichEdit1);
 
   Memo2 = new ResultsList;
   Memo2->setObjectName("Memo2");
@@ -172,7 +173,7 @@ void TForm1::setTabOrder() {
 
 void TForm1::Button1Click() {
   OpenDialog1->title = "选择原程序";
-  if (!profile_.importFilter.empty()) OpenDialog1->filter = qs(profile_.importFilter);
+  if (!profile_.importFilter.empty()) OpenDialog1->filter = QStringOfUtf8(profile_.importFilter);
   if (!OpenDialog1->execute()) return;
   const QString path = OpenDialog1->fileName;
   // The file is read and decoded whole before the editor is touched.
@@ -199,19 +200,18 @@ void TForm1::Button3Click() {
     return;
   }
   ResultLines lines;
-  MarkList marks;
+  MarkResolver marks;
   profile_.scan(text, lines, marks);
   Memo2->addLines(lines.text());
-  RichEdit1->applyMarks(marks.marks, map);
+  RichEdit1->applyMarks(marks, map);
 }
 
 void TForm1::Button2Click() {
   if (!SaveDialog1->execute()) return;
   QString name = SaveDialog1->fileName;
-  if (!profile_.exportFilter.empty()) SaveDialog1->filter = qs(profile_.exportFilter);
-  // The last four characters of the filter are the extension a name must end with.
-  const QString extension = SaveDialog1->filter.right(4);
-  if (name.right(4) != extension) name += extension;
+  if (!profile_.exportFilter.empty()) SaveDialog1->filter = QStringOfUtf8(profile_.exportFilter);
+  const QString extension = QStringOfUtf8(profile_.exportExtension);
+  if (!name.endsWith(extension)) name += extension;
 
   SafeFile file(QFile::encodeName(name).toStdString());
   if (file.isOpen()) file.write(Memo2->reportBytes());
@@ -231,4 +231,4 @@ void TForm1::ApplicationEvents1Hint(const QString& hint) {
     StatusBar1->showMessage(hint);
 }
 
-void TForm1::showError(const QString& text) { dialogs_.error(ErrorBoxText(text), qs(profile_.applicationTitle), this); }
+void TForm1::showError(const QString& text) { dialogs_.error(ErrorBoxText(text), QStringOfUtf8(profile_.applicationTitle), this); }

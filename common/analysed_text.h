@@ -7,38 +7,8 @@
 #include <string_view>
 #include <vector>
 
-// From a source file's bytes to the analysed text that the scans read.
-//
-// A source file is decoded to UTF-16: a byte-order mark names UTF-8 or UTF-16
-// (LE or BE); without one, bytes that are valid UTF-8 and hold a multi-byte
-// sequence are UTF-8, and all else is GB18030 (the superset of GBK). The
-// analysed text is the text's lines in GB18030, each followed by CR LF.
-
-enum class SourceEncoding : std::uint8_t { Utf8, Utf16LE, Utf16BE, Gb18030 };
-
-struct SourceFormat {
-  SourceEncoding encoding;
-  std::size_t bomLength;  // bytes of the byte-order mark at the start, 0 if none
-};
-
-// The format of a file's bytes, or std::nullopt when they are not text: a NUL
-// byte outside UTF-16, or a NUL character inside it.
-std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes);
-
-// Appends the decoding of bytes (the byte-order mark left off) to out, every
-// CR LF, lone CR and lone LF as one '\n'. A cut between two calls must not
-// fall inside a character or between the CR and LF of a break: SliceEnd finds
-// such cuts.
-void DecodeSource(SourceEncoding encoding, std::string_view bytes, std::u16string& out);
-
-// Where to end a slice of bytes that begins at `begin`: a cut after about
-// `wanted` bytes that DecodeSource may take apart, or bytes.size().
-std::size_t SliceEnd(SourceEncoding encoding, std::string_view bytes, std::size_t begin,
-                     std::size_t wanted);
-
-// The whole decoded text of a file, line breaks as '\n'; std::nullopt when the
-// bytes are not text.
-std::optional<std::u16string> DecodeSourceText(std::string_view bytes);
+// The analysed text that the scans read: a source's lines in GB18030, each
+// followed by CR LF.
 
 // Maps byte offsets of an analysed text back to the UTF-16 text it was built
 // from. A GB18030 character takes 1, 2 or 4 bytes and 1 or 2 units; a line

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Searches for a few byte values over stretches that may be long or short,
+// as the scans and the report make them. Each search answers "not found"
+// with text.size().
+
+// The eight bytes at p as one word.
+inline std::uint64_t LoadWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// True when one of the eight bytes of word is b.
+constexpr bool HoldsByte(std::uint64_t word, unsigned char b) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const std::uint64_t x = word ^ (kOnes * b);
+  return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// The first position from `from` on that holds c, or text.size(). What is
+// sought is often near (a short string, a comment's end): the first two
+// words are looked at before memchr is called.
+inline std::size_t FindByte(std::string_view text, std::size_t from, char c) {
+  for (int word = 0; word < 2 && from + 8 <= text.size(); ++word, from += 8) {
+    if (HoldsByte(LoadWord(text.data() + from), static_cast<unsigned char>(c))) {
+      while (text[from] != c) ++from;
+      return from;
+    }
+  }
+  if (from >= text.size()) return text.size();
+  const void* hit = std::memchr(text.data() + from, c, text.size() - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+}
+
+// The first position from `from` on that holds a or b, or text.size(), eight
+// bytes at a time.
+inline std::size_t FindEitherByte(std::string_view text, std::size_t from, char a, char b) {
+  for (; from + 8 <= text.size(); from += 8) {
+    const std::uint64_t word = LoadWord(text.data() + from);
+    if (HoldsByte(word, static_cast<unsigned char>(a)) || HoldsByte(word, static_cast<unsigned char>(b))) break;
+  }
+  while (from < text.size() && text[from] != a && text[from] != b) ++from;
+  return from;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,10 @@ class ScriptedDialogs final : public UserDialogs {
   // The next file dialog confirms this name, or is cancelled (std::nullopt).
   void answer(std::optional<QString> name) { answers.push_back(std::move(name)); }
 
+  // Called when a file dialog has been confirmed, after it closed and before
+  // the window goes on: what another program might do meanwhile.
+  std::function<void()> afterConfirm;
+
   bool execute(FileDialog& dialog, QWidget*) override {
     shown.push_back({dialog.kind(), dialog.title, dialog.filter, dialog.defaultExt, dialog.fileName});
     if (answers.empty()) return false;
@@ -33,6 +38,7 @@ class ScriptedDialogs final : public UserDialogs {
     answers.pop_front();
     if (!name) return false;
     dialog.fileName = *name;
+    if (afterConfirm) afterConfirm();
     return true;
   }
   void message(const QString& text, const QString& caption, QWidget*) override {

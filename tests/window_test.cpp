@@ -492,29 +492,42 @@ class WindowTest : public QObject {
     QCOMPARE(boldOf(w.form.RichEdit1->document()), QString("............|......BBBBB.BBB"));
   }
 
+  void everyRichTextSampleCompilesLikeItsText_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("word processor") << "word_verbose.rtf"
+                                    << "第一章 Introduction\nPlain, italic, underlined, struck and red.\n中文测试，x := 1;\n";
+    QTest::newRow("simple editor") << "editor_minimal.rtf" << "你好, world!\n蓝色\n";
+    QTest::newRow("unicode") << "unicode.rtf" << "Café “quoted”\n中文—dash😀 end（\n";
+    QTest::newRow("charsets") << "charset134_under_1252.rtf" << "Café 中文中文 naïve\n";
+    QTest::newRow("pictures and fields") << "pictures_fields.rtf"
+                                         << "Before after.\nBinary: done\nexample 链接 and 3.\nObject gone.\n";
+    QTest::newRow("truncated") << "truncated.rtf" << "program Demo;\nbegin\n  writeln('你好');\nend.你\uFFFD";
+    QTest::newRow("browser copy") << "browser_copy.rtf"
+                                  << "Copied from a page: \n中文 测试\nif (a = b)\n“Quotes” — dash";
+  }
   void everyRichTextSampleCompilesLikeItsText() {
-    // Each sample, imported as rich text, gives the report of its text
+    // Each sample shows its text, and compiles to the report of that text
     // imported as plain text.
-    const QDir samples(TEST_DATA_DIR "/rtf");
-    const QStringList names = samples.entryList({"*.rtf"}, QDir::Files, QDir::Name);
-    QVERIFY(names.size() >= 5);
+    QFETCH(QString, sample);
+    QFETCH(QString, text);
+    Window rich(kPaslexProfile);
+    rich.dialogs.answer(TEST_DATA_DIR "/rtf/" + sample);
+    rich.form.Button1->click();
+    QCOMPARE(rich.dialogs.boxes.size(), 0u);
+    QString shown = rich.form.RichEdit1->document()->toRawText();
+    shown.replace(QChar::ParagraphSeparator, u'\n');
+    QCOMPARE(shown, text);
+
     TempDir dir;
-    for (const QString& name : names) {
-      Window rich(kPaslexProfile);
-      rich.dialogs.answer(samples.filePath(name));
-      rich.form.Button1->click();
-      QCOMPARE(rich.dialogs.boxes.size(), 0u);
-      QString text = rich.form.RichEdit1->document()->toRawText();  // non-breaking spaces as they are
-      text.replace(QChar::ParagraphSeparator, u'\n');
-      WriteFileBytes(dir.file("plain.txt"), text.toStdString());
-      Window plain(kPaslexProfile);
-      plain.dialogs.answer(QString::fromStdString(dir.file("plain.txt")));
-      plain.form.Button1->click();
-      rich.form.Button3->click();
-      plain.form.Button3->click();
-      QVERIFY2(rich.form.Memo2->toPlainText() == plain.form.Memo2->toPlainText(), qPrintable(name));
-      QVERIFY2(rich.form.Memo2->document()->blockCount() > 1 || rich.dialogs.boxes.size() == 1, qPrintable(name));
-    }
+    WriteFileBytes(dir.file("plain.txt"), text.toStdString());
+    Window plain(kPaslexProfile);
+    plain.dialogs.answer(QString::fromStdString(dir.file("plain.txt")));
+    plain.form.Button1->click();
+    rich.form.Button3->click();
+    plain.form.Button3->click();
+    QVERIFY(rich.form.Memo2->document()->blockCount() > 1);
+    QCOMPARE(rich.form.Memo2->toPlainText(), plain.form.Memo2->toPlainText());
   }
 
   void richTextCompilesLikeItsPlainText() {
@@ -573,11 +586,10 @@ class WindowTest : public QObject {
       QTextCharFormat format;
       format.setFontWeight(QFont::Bold);
       bold.mergeCharFormat(format);
+      w.dialogs.answer(c.path);
       if (c.vanishes) {
-        w.dialogs.answer(c.path);
-        std::filesystem::remove(c.path.toStdString());
-      } else {
-        w.dialogs.answer(c.path);
+        QVERIFY(std::filesystem::exists(c.path.toStdString()));
+        w.dialogs.afterConfirm = [&] { std::filesystem::remove(c.path.toStdString()); };
       }
       w.form.Button1->click();
       QCOMPARE(w.dialogs.boxes.size(), 1u);
@@ -632,6 +644,24 @@ class WindowTest : public QObject {
     w.form.Button1->click();
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QCOMPARE(w.form.RichEdit1->toPlainText(), text);
+  }
+
+  void chinesePathsInAndOut() {
+    // A learner's folder and files named in Chinese, through both dialogs.
+    Window w(kPaslexProfile);
+    TempDir dir;
+    const std::string folder = dir.file("作业");
+    std::filesystem::create_directory(folder);
+    WriteFileBytes(folder + "/程序.pas", Gbk("{注释} x := 1;"));
+    w.dialogs.answer(QString::fromStdString(folder + "/程序.pas"));
+    w.form.Button1->click();
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("{注释} x := 1;"));
+    w.form.Button3->click();
+    w.dialogs.answer(QString::fromStdString(folder + "/报告"));
+    w.form.Button2->click();
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    QCOMPARE(bytesOf(ReadFileBytes(folder + "/报告.txt")),
+             bytesOf(Gbk("x   标识符\r\n:=   赋值运算符\r\n1   常数\r\n;   分隔符\r\n分析完毕！\r\n")));
   }
 
   void importCancelledChangesNothing() {

@@ -181,7 +181,6 @@ const Word* findWord(std::string_view name) {
 constexpr int kDefaultCodePage = 936;
 constexpr std::uint16_t kDefaultUnicodeSkip = 1;
 constexpr int kDefaultHalfPoints = 24;  // \fs without a parameter
-constexpr std::uint32_t kAutomaticColor = 0xFFFFFFFF;
 // Tables larger than any real document's are cut here, to bound memory.
 constexpr std::size_t kMaxFonts = std::size_t{1} << 16;
 constexpr std::size_t kMaxColors = std::size_t{1} << 16;
@@ -215,14 +214,141 @@ constexpr std::uint8_t withFlag(std::uint8_t flags, std::uint8_t flag, bool on) 
   return static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
 }
 
-bool sameCharacterFormat(const GroupState& a, const GroupState& b) {
-  return a.flags == b.flags && a.font == b.font && a.color == b.color && a.halfPoints == b.halfPoints;
-}
+// The font table: each \fN entry's name and what says its code page.
+class FontTable {
+ public:
+  struct Font {
+    std::string name;  // UTF-8
+    int charset = -1;  // \fcharsetN; -1 when not said
+    int codePage = 0;  // \cpgN; 0 when not said
+  };
 
-struct Font {
-  std::string name;  // UTF-8
-  int charset = -1;  // \fcharsetN; -1 when not said
-  int codePage = 0;  // \cpgN; 0 when not said
+  // \fN inside the table: the entry of font `number` begins, in a group of
+  // this depth; the one before, if any, ends.
+  void beginEntry(std::int32_t number, std::size_t depth) {
+    finishEntry();
+    open_ = true;
+    number_ = number;
+    entry_ = {};
+    name_.clear();
+    entryDepth_ = depth;
+  }
+  // The entry being read, if any: its name's bytes are in its code page.
+  const Font* entry() const { return open_ ? &entry_ : nullptr; }
+  void setCharset(int charset) {
+    if (open_) entry_.charset = charset;
+  }
+  void setCodePage(int codePage) {
+    if (open_) entry_.codePage = codePage;
+  }
+  // Text of the table: the entry's name, up to the ";" that ends it.
+  void text(std::string_view run) {
+    for (const char c : run) {
+      if (c == ';')
+        finishEntry();
+      else if (open_)
+        name_.push_back(static_cast<char16_t>(c));
+    }
+  }
+  void name(std::u16string_view units) {
+    if (open_) name_.append(units);
+  }
+  // The end of a group ends the entry that began in it.
+  void closeGroup(std::size_t depth) {
+    if (open_ && depth == entryDepth_) finishEntry();
+  }
+
+  const Font* find(std::int32_t number) const {
+    const auto found = fonts_.find(number);
+    return found == fonts_.end() ? nullptr : &found->second;
+  }
+  // Counts the changes to the table, for those who keep what it gave them.
+  unsigned changes() const { return changes_; }
+
+ private:
+  void finishEntry() {
+    if (!open_) return;
+    open_ = false;
+    std::u16string_view name = name_;
+    while (!name.empty() && (name.front() == u' ' || name.front() == u'\t')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == u' ' || name.back() == u'\t')) name.remove_suffix(1);
+    if (fonts_.size() >= kMaxFonts && !fonts_.contains(number_)) return;
+    Font& font = fonts_[number_];
+    font = entry_;
+    EncodeUtf8(name, font.name);
+    ++changes_;
+  }
+
+  std::unordered_map<std::int32_t, Font> fonts_;
+  bool open_ = false;
+  std::int32_t number_ = 0;
+  Font entry_;  // its name is gathered in name_
+  std::u16string name_;
+  std::size_t entryDepth_ = 0;
+  unsigned changes_ = 0;
+};
+
+// The colour table: 0xRRGGBB per entry, or the automatic colour.
+class ColorTable {
+ public:
+  // \colortbl, in a group of this depth: the table begins afresh.
+  void begin(std::size_t depth) {
+    colors_.clear();
+    depth_ = depth;
+    color_ = 0;
+    set_ = false;
+    ++changes_;
+  }
+  // \redN, \greenN, \blueN: the component at `shift` of the entry being read.
+  void setComponent(int shift, std::optional<std::int32_t> value) {
+    const auto component = static_cast<std::uint32_t>(std::clamp<std::int32_t>(value.value_or(0), 0, 255));
+    color_ = (color_ & ~(std::uint32_t{0xFF} << shift)) | component << shift;
+    set_ = true;
+  }
+  // ";" ends an entry; one with no component is the automatic colour.
+  void endEntry() {
+    if (colors_.size() < kMaxColors) colors_.push_back(set_ ? color_ : kAutomatic);
+    color_ = 0;
+    set_ = false;
+    ++changes_;
+  }
+  // The end of the table's group ends an entry left without its ";".
+  void closeGroup(std::size_t depth) {
+    if (depth == depth_ && set_) endEntry();
+  }
+  // \cfN: the colour of entry N; std::nullopt for the automatic colour.
+  std::optional<std::uint32_t> color(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= colors_.size()) return std::nullopt;
+    const std::uint32_t color = colors_[static_cast<std::size_t>(index)];
+    if (color == kAutomatic) return std::nullopt;
+    return color;
+  }
+  unsigned changes() const { return changes_; }
+
+ private:
+  static constexpr std::uint32_t kAutomatic = 0xFFFFFFFF;
+  std::vector<std::uint32_t> colors_;
+  std::uint32_t color_ = 0;  // the entry being read
+  bool set_ = false;
+  std::size_t depth_ = 0;
+  unsigned changes_ = 0;
+};
+
+// The runs of a document: maximal stretches of one format other than plain,
+// in text order.
+class RunBuilder {
+ public:
+  void add(std::size_t start, std::size_t length, const RtfFormat& format) {
+    if (length == 0 || format == RtfFormat{}) return;
+    if (!runs_.empty() && runs_.back().start + runs_.back().length == start && runs_.back().format == format)
+      runs_.back().length += length;
+    else
+      runs_.push_back({start, length, format});
+  }
+  std::vector<RtfRun> take() { return std::move(runs_); }
+
+ private:
+  std::vector<RtfRun> runs_;
 };
 
 struct ControlWord {
@@ -236,7 +362,7 @@ void replaceLoneSurrogates(std::u16string& text) {
     if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
       ++i;
     else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i]))
-      text[i] = u'\uFFFD';
+      text[i] = kReplacementCharacter;
   }
 }
 
@@ -273,7 +399,7 @@ class Reader {
   }
 
   std::u16string takeText() { return std::move(text_); }
-  std::vector<RtfRun> takeRuns() { return std::move(runs_); }
+  std::vector<RtfRun> takeRuns() { return runs_.take(); }
 
  private:
   std::size_t depth() const { return groupSaved_.size(); }
@@ -297,8 +423,8 @@ class Reader {
     skip_ = 0;
     groupStart_ = false;
     if (groupSaved_.empty()) return;  // a stray brace stands for nothing
-    if (fontOpen_ && depth() == fontEntryDepth_) finishFontEntry();
-    if (state_.destination == Destination::ColorTable && depth() == colorTableDepth_ && colorSet_) pushColor();
+    fonts_.closeGroup(depth());
+    if (state_.destination == Destination::ColorTable) colors_.closeGroup(depth());
     if (groupSaved_.back()) {
       state_ = saved_.back();
       saved_.pop_back();
@@ -413,7 +539,7 @@ class Reader {
       }
       case Act::Font:
         if (state_.destination == Destination::FontTable) {
-          beginFontEntry(parameter.value_or(0));
+          fonts_.beginEntry(parameter.value_or(0), depth());
         } else {
           next.flags |= kHasFont;
           next.font = parameter.value_or(0);
@@ -439,7 +565,6 @@ class Reader {
       case Act::DocumentCodePage: nameCodePage(known->value); break;
       case Act::DefaultFont:
         defaultFont_ = parameter.value_or(0);
-        formatsChanged();
         break;
       case Act::FontTable:
         if (destination) enterFontTable();
@@ -448,10 +573,10 @@ class Reader {
         if (destination) enterColorTable();
         break;
       case Act::FontCharset:
-        if (fontOpen_) fontEntry_.charset = parameter.value_or(0);
+        fonts_.setCharset(parameter.value_or(0));
         break;
       case Act::FontCodePage:
-        if (fontOpen_) fontEntry_.codePage = parameter.value_or(0);
+        fonts_.setCodePage(parameter.value_or(0));
         break;
       case Act::Red: setComponent(16, parameter); break;
       case Act::Green: setComponent(8, parameter); break;
@@ -486,7 +611,7 @@ class Reader {
       return;
     }
     if (pos_ < in_.size() && IsHexDigit(in_[pos_])) ++pos_;
-    character(u'\uFFFD');
+    character(kReplacementCharacter);
   }
 
   // -- Text
@@ -502,10 +627,10 @@ class Reader {
     run.remove_prefix(skipped);
     switch (state_.destination) {
       case Destination::Document: appendAscii(run); break;
-      case Destination::FontTable: fontText(run); break;
+      case Destination::FontTable: fonts_.text(run); break;
       case Destination::ColorTable:
         for (const char c : run)
-          if (c == ';') pushColor();
+          if (c == ';') colors_.endEntry();
         break;
     }
   }
@@ -522,7 +647,7 @@ class Reader {
   }
 
   void unicode(std::int32_t value) {
-    char16_t unit = u'\uFFFD';
+    char16_t unit = kReplacementCharacter;
     if (value >= -32768 && value < 0) unit = static_cast<char16_t>(value + 65536);
     if (value >= 0 && value <= 0xFFFF) unit = static_cast<char16_t>(value);
     skip_ = state_.unicodeSkip;
@@ -557,9 +682,7 @@ class Reader {
         noteFormat(start, units.size());
         break;
       }
-      case Destination::FontTable:
-        if (fontOpen_) fontEntry_.name.append(units);
-        break;
+      case Destination::FontTable: fonts_.name(units); break;
       case Destination::ColorTable: break;
     }
   }
@@ -575,47 +698,27 @@ class Reader {
   // -- Runs
 
   void noteFormat(std::size_t start, std::size_t length) {
-    if (!wantRuns_ || length == 0) return;
-    const bool adjoins = !runs_.empty() && runs_.back().start + runs_.back().length == start;
-    if (adjoins && lastRunValid_ && sameCharacterFormat(state_, lastRunState_)) {
-      runs_.back().length += length;
-      return;
-    }
-    const RtfFormat& format = formatInForce();
-    if (formatIsDefault_) return;
-    if (adjoins && runs_.back().format == format)
-      runs_.back().length += length;
-    else
-      runs_.push_back({start, length, format});
-    lastRunState_ = state_;
-    lastRunValid_ = true;
+    if (wantRuns_) runs_.add(start, length, formatInForce());
   }
 
+  // The format that the state in force gives text. It is worked out again
+  // only when the state's formatting or a table changes.
   const RtfFormat& formatInForce() {
-    if (formatValid_ && sameCharacterFormat(formatState_, state_)) return format_;
+    const FormatKey key{state_.flags, state_.font, state_.color, state_.halfPoints,
+                        defaultFont_, fonts_.changes(), colors_.changes()};
+    if (formatKey_ && *formatKey_ == key) return format_;
     RtfFormat format;
     format.bold = (state_.flags & kBold) != 0;
     format.italic = (state_.flags & kItalic) != 0;
     format.underline = (state_.flags & kUnderline) != 0;
     format.strike = (state_.flags & kStrike) != 0;
-    if ((state_.flags & kHasColor) != 0 && state_.color >= 0 &&
-        static_cast<std::size_t>(state_.color) < colors_.size() &&
-        colors_[static_cast<std::size_t>(state_.color)] != kAutomaticColor)
-      format.color = colors_[static_cast<std::size_t>(state_.color)];
+    if ((state_.flags & kHasColor) != 0) format.color = colors_.color(state_.color);
     if ((state_.flags & kHasSize) != 0) format.halfPoints = state_.halfPoints;
     if ((state_.flags & kHasFont) != 0 && state_.font != defaultFont_)
-      if (const Font* font = findFont(state_.font)) format.fontFace = font->name;
+      if (const FontTable::Font* font = fonts_.find(state_.font)) format.fontFace = font->name;
     format_ = std::move(format);
-    formatIsDefault_ = format_ == RtfFormat{};
-    formatState_ = state_;
-    formatValid_ = true;
+    formatKey_ = key;
     return format_;
-  }
-
-  // The tables or the default font changed what a state means.
-  void formatsChanged() {
-    formatValid_ = false;
-    lastRunValid_ = false;
   }
 
   // -- Code pages
@@ -626,10 +729,12 @@ class Reader {
   }
 
   int codePageInForce() const {
-    if (state_.destination == Destination::FontTable)
-      return fontOpen_ ? codePageOf(fontEntry_.charset, fontEntry_.codePage) : documentCodePage_;
+    if (state_.destination == Destination::FontTable) {
+      const FontTable::Font* entry = fonts_.entry();
+      return entry ? codePageOf(entry->charset, entry->codePage) : documentCodePage_;
+    }
     const std::int32_t number = (state_.flags & kHasFont) != 0 ? state_.font : defaultFont_;
-    if (const Font* font = findFont(number)) return codePageOf(font->charset, font->codePage);
+    if (const FontTable::Font* font = fonts_.find(number)) return codePageOf(font->charset, font->codePage);
     return documentCodePage_;
   }
 
@@ -643,7 +748,7 @@ class Reader {
     return ofCharset != 0 ? ofCharset : documentCodePage_;
   }
 
-  // -- Font table
+  // -- Tables
 
   void enterFontTable() {
     GroupState next = state_;
@@ -651,70 +756,15 @@ class Reader {
     setState(next);
   }
 
-  void beginFontEntry(std::int32_t number) {
-    if (fontOpen_) finishFontEntry();
-    fontOpen_ = true;
-    fontNumber_ = number;
-    fontEntry_ = {};
-    fontEntryDepth_ = depth();
-  }
-
-  // Text in the font table: the name of the entry, up to ';'.
-  void fontText(std::string_view run) {
-    for (const char c : run) {
-      if (c == ';')
-        finishFontEntry();
-      else if (fontOpen_)
-        fontEntry_.name.push_back(static_cast<char16_t>(c));
-    }
-  }
-
-  void finishFontEntry() {
-    if (!fontOpen_) return;
-    fontOpen_ = false;
-    std::u16string_view name = fontEntry_.name;
-    while (!name.empty() && (name.front() == u' ' || name.front() == u'\t')) name.remove_prefix(1);
-    while (!name.empty() && (name.back() == u' ' || name.back() == u'\t')) name.remove_suffix(1);
-    if (fonts_.size() >= kMaxFonts && !fonts_.contains(fontNumber_)) return;
-    Font& font = fonts_[fontNumber_];
-    font.name.clear();
-    EncodeUtf8(name, font.name);
-    font.charset = fontEntry_.charset;
-    font.codePage = fontEntry_.codePage;
-    formatsChanged();
-  }
-
-  const Font* findFont(std::int32_t number) const {
-    const auto found = fonts_.find(number);
-    return found == fonts_.end() ? nullptr : &found->second;
-  }
-
-  // -- Colour table
-
   void enterColorTable() {
     GroupState next = state_;
     next.destination = Destination::ColorTable;
     setState(next);
-    colors_.clear();
-    colorTableDepth_ = depth();
-    color_ = 0;
-    colorSet_ = false;
-    formatsChanged();
+    colors_.begin(depth());
   }
 
   void setComponent(int shift, std::optional<std::int32_t> value) {
-    if (state_.destination != Destination::ColorTable) return;
-    const auto component = static_cast<std::uint32_t>(std::clamp<std::int32_t>(value.value_or(0), 0, 255));
-    color_ = (color_ & ~(std::uint32_t{0xFF} << shift)) | component << shift;
-    colorSet_ = true;
-  }
-
-  // Ends an entry; one with no component is the automatic colour.
-  void pushColor() {
-    if (colors_.size() < kMaxColors) colors_.push_back(colorSet_ ? color_ : kAutomaticColor);
-    color_ = 0;
-    colorSet_ = false;
-    formatsChanged();
+    if (state_.destination == Destination::ColorTable) colors_.setComponent(shift, value);
   }
 
   // Input.
@@ -737,30 +787,22 @@ class Reader {
 
   // Tables.
   std::int32_t defaultFont_ = 0;
-  std::unordered_map<std::int32_t, Font> fonts_;
-  bool fontOpen_ = false;  // an entry of the font table is being read
-  std::int32_t fontNumber_ = 0;
-  struct {
-    std::u16string name;
-    int charset = -1;
-    int codePage = 0;
-  } fontEntry_;
-  std::size_t fontEntryDepth_ = 0;
-  std::vector<std::uint32_t> colors_;  // 0xRRGGBB, or kAutomaticColor
-  std::uint32_t color_ = 0;            // the entry being read
-  bool colorSet_ = false;
-  std::size_t colorTableDepth_ = 0;
+  FontTable fonts_;
+  ColorTable colors_;
 
   // Output.
   std::u16string text_;
   bool wantRuns_;
-  std::vector<RtfRun> runs_;
-  GroupState lastRunState_;  // the state that made or last grew runs_.back()
-  bool lastRunValid_ = false;
-  RtfFormat format_;  // formatInForce() for formatState_
-  GroupState formatState_;
-  bool formatValid_ = false;
-  bool formatIsDefault_ = true;
+  RunBuilder runs_;
+  // What formatInForce() last worked out, and from what.
+  struct FormatKey {
+    std::uint8_t flags;
+    std::int32_t font, color, halfPoints, defaultFont;
+    unsigned fontChanges, colorChanges;
+    friend bool operator==(const FormatKey&, const FormatKey&) = default;
+  };
+  std::optional<FormatKey> formatKey_;
+  RtfFormat format_;
 };
 
 }  // namespace

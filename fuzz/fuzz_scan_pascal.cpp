@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "keywords_spelled_out.h"
 #include "labels.h"
 #include "line_list.h"
 #include "marks.h"
@@ -19,21 +20,8 @@ namespace {
 
 namespace label = pascal_label;
 
-// Spelled out here, not taken from the scan's own table.
-constexpr std::array<std::string_view, 58> kKeywords = {
-    "and",       "array",          "as",        "asm",      "begin",          "case",      "class",
-    "const",     "constructor",    "destructor", "interface", "div",          "do",        "downto",
-    "to",        "else",           "end",       "except",   "exports",        "file",      "finalization",
-    "finally",   "for",            "function",  "goto",     "if",             "implementation",
-    "in",        "inherited",      "initialization", "inline", "is",          "label",     "library",
-    "mod",       "packed",         "procedure", "program",  "property",       "raise",     "record",
-    "repeat",    "resource",       "string",    "set",      "shl",            "shr",       "then",
-    "thread",    "var",            "try",       "type",     "unit",           "until",     "uses",
-    "while",     "with",           "xor",
-};
-
 bool isKeyword(std::string_view word) {
-  return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+  return std::find(kKeywordsSpelledOut.begin(), kKeywordsSpelledOut.end(), word) != kKeywordsSpelledOut.end();
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

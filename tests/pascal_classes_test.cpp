@@ -6,6 +6,7 @@
 
 #include "char_class.h"
 #include "keywords.h"
+#include "keywords_spelled_out.h"
 
 TEST(CharacterClasses, EveryByteValue) {
   for (int value = 0; value < 256; ++value) {
@@ -27,20 +28,7 @@ TEST(CharacterClasses, NeighboursOfTheRangesAreOutside) {
 }
 
 TEST(KeywordTable, HoldsTheseWordsInThisOrder) {
-  // The misspellings "down", "fianlly" and "inherite" of an older table are
-  // corrected in their places.
-  const std::vector<std::string_view> want = {
-      "and",       "array",   "as",       "asm",       "begin",     "case",           "class",
-      "const",     "constructor", "destructor", "interface", "div",  "do",             "downto",
-      "to",        "else",    "end",      "except",    "exports",   "file",           "finalization",
-      "finally",   "for",     "function", "goto",      "if",        "implementation", "in",
-      "inherited", "initialization", "inline", "is",   "label",     "library",        "mod",
-      "packed",    "procedure", "program", "property", "raise",     "record",         "repeat",
-      "resource",  "string",  "set",      "shl",       "shr",       "then",           "thread",
-      "var",       "try",     "type",     "unit",      "until",     "uses",           "while",
-      "with",      "xor",
-  };
-  EXPECT_EQ(std::vector<std::string_view>(KeywordTable.begin(), KeywordTable.end()), want);
+  EXPECT_EQ(KeywordTable, kKeywordsSpelledOut);
 }
 
 TEST(IsKeyword, MatchesWholeWordsWithCase) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "keywords_spelled_out.h"
 #include "line_list.h"
 #include "marks.h"
 #include "scan_pascal.h"
@@ -120,21 +121,9 @@ TEST(ScanPascal, Comments) {
 
 // Every keyword, spelled out: each is reported with its label and bold over
 // exactly its letters, wherever it stands; its near misses are identifiers.
-const std::vector<std::string> kKeywords = {
-    "and",       "array",          "as",       "asm",       "begin",          "case",    "class",
-    "const",     "constructor",    "destructor", "interface", "div",          "do",      "downto",
-    "to",        "else",           "end",      "except",    "exports",        "file",    "finalization",
-    "finally",   "for",            "function", "goto",      "if",             "implementation",
-    "in",        "inherited",      "initialization", "inline", "is",          "label",   "library",
-    "mod",       "packed",         "procedure", "program",  "property",       "raise",   "record",
-    "repeat",    "resource",       "string",   "set",       "shl",            "shr",     "then",
-    "thread",    "var",            "try",      "type",      "unit",           "until",   "uses",
-    "while",     "with",           "xor",
-};
-
 TEST(ScanPascal, EveryKeywordIsBoldAndLabelled) {
-  ASSERT_EQ(kKeywords.size(), 58u);
-  for (const std::string& word : kKeywords) {
+  for (const std::string_view keyword : kKeywordsSpelledOut) {
+    const std::string word(keyword);
     SCOPED_TRACE(word);
     // After a number and before a separator, so that bold must stop at both ends.
     const Outcome outcome = scan("1 " + word + ";\r\n");
@@ -144,12 +133,13 @@ TEST(ScanPascal, EveryKeywordIsBoldAndLabelled) {
 }
 
 TEST(ScanPascal, NearMissesOfKeywordsAreIdentifiers) {
-  for (const std::string& word : kKeywords) {
+  for (const std::string_view keyword : kKeywordsSpelledOut) {
+    const std::string word(keyword);
     std::string capital = word;
     capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
     std::vector<std::string> misses = {capital, word + "x", "x" + word, word + "1"};
     const std::string chopped = word.substr(0, word.size() - 1);
-    if (std::find(kKeywords.begin(), kKeywords.end(), chopped) == kKeywords.end()) misses.push_back(chopped);
+    if (std::find(kKeywordsSpelledOut.begin(), kKeywordsSpelledOut.end(), chopped) == kKeywordsSpelledOut.end()) misses.push_back(chopped);
     for (const std::string& miss : misses) {
       SCOPED_TRACE(miss);
       const Outcome outcome = scan(miss + "\r\n");

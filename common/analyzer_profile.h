@@ -10,8 +10,8 @@
 struct AnalyzerProfile {
   std::string_view id;  // the program's name: desktop entry, icon
   // The analysis run by the compile command and by the console tool: takes
-  // the analysed text, reports lines and marks.
-  void (*scan)(std::string_view text, LineSink& results, MarkSink& editor);
+  // the analysed text, whole or in pieces, and reports lines and marks.
+  void (*scan)(TextPieces& text, LineSink& results, MarkSink& editor);
 
   // The window.
   std::string_view applicationTitle;  // task-bar text; caption of error boxes

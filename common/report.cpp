@@ -25,7 +25,7 @@ std::string ReportOfListText(std::u16string_view text) {
   return report;
 }
 
-void ReportWriter::addLine(std::string_view line) {
+void ReportWriter::addLine(std::string_view line, SourceSpan) {
   if (form_ == ReportForm::Gb18030)
     AppendReportLine(line, "\r\n", pending_);
   else
@@ -33,10 +33,10 @@ void ReportWriter::addLine(std::string_view line) {
   if (pending_.size() >= kPendingBytes) flush();
 }
 
-void ReportWriter::addLabelledLine(std::string_view token, std::string_view label) {
+void ReportWriter::addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) {
   // Most lines hold no line break: those are written as they stand.
   if (form_ != ReportForm::Gb18030 || holdsBreak(token) || holdsBreak(label))
-    return LineSink::addLabelledLine(token, label);
+    return LineSink::addLabelledLine(token, label, from);
   pending_.append(token).append(label).append("\r\n");
   if (pending_.size() >= kPendingBytes) flush();
 }

@@ -56,8 +56,8 @@ class ReportWriter final : public LineSink {
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  void addLine(std::string_view line) override;
-  void addLabelledLine(std::string_view token, std::string_view label) override;
+  void addLine(std::string_view line, SourceSpan from) override;
+  void addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) override;
   void flush();
 
  private:

@@ -2,23 +2,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
+#include <utility>
 
 // The two things a scan reports, and the small interfaces it reports them
 // through. The window implements them on its widgets; the console tools and
 // the tests implement them in memory or as streams.
 
-// The Results list: a scan adds its report lines here, in order.
+// Where a report line comes from: a stretch of the analysed text, in 0-based
+// bytes. The line that ends an analysis comes from nowhere.
+struct SourceSpan {
+  static constexpr std::size_t kNowhere = std::numeric_limits<std::size_t>::max();
+  std::size_t start = kNowhere;
+  std::size_t length = 0;
+  bool somewhere() const { return start != kNowhere; }
+  friend bool operator==(const SourceSpan&, const SourceSpan&) = default;
+};
+
+// The Results list: a scan adds its report lines here, in order, each with
+// the span it comes from. The spans of a scan's lines begin in text order.
 class LineSink {
  public:
   virtual ~LineSink() = default;
   // Adds one line at the end. The line is a GB18030 byte string; it may hold
   // CR or LF bytes of its own, which the list shows as line breaks.
-  virtual void addLine(std::string_view line) = 0;
+  virtual void addLine(std::string_view line, SourceSpan from) = 0;
   // Adds the line made of token followed by label, as most report lines are
   // ("x" and "   标识符"). A sink may take the two parts without joining
   // them first; by default they are joined and added as one line.
-  virtual void addLabelledLine(std::string_view token, std::string_view label);
+  virtual void addLabelledLine(std::string_view token, std::string_view label, SourceSpan from);
 };
 
 // What a mark does to the characters it covers.
@@ -37,6 +50,26 @@ class MarkSink {
 class NoMarks final : public MarkSink {
  public:
   void mark(std::size_t, std::size_t, MarkKind) override {}
+};
+
+// The analysed text as a scan takes it: in pieces, one after the other, each
+// but the last ending right after a CR LF (so that no token, operator or if
+// line is cut), offsets running on from one piece to the next.
+class TextPieces {
+ public:
+  virtual ~TextPieces() = default;
+  // The next piece, valid until the next call; empty after the last.
+  virtual std::string_view next() = 0;
+};
+
+// A whole text as one piece.
+class WholeText final : public TextPieces {
+ public:
+  explicit WholeText(std::string_view text) : text_(text) {}
+  std::string_view next() override { return std::exchange(text_, {}); }
+
+ private:
+  std::string_view text_;
 };
 
 // The line that ends every analysis, "分析完毕！" in GB18030.

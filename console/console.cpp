@@ -128,12 +128,14 @@ class Console {
     if (options.json) {
       JsonReport json(out);
       MarkResolver marks;
-      profile_.scan(text, json, marks);
+      WholeText whole(text);
+      profile_.scan(whole, json, marks);
       json.finish(marks);
     } else {
       ReportWriter writer(out, options.utf8 ? ReportForm::Utf8 : ReportForm::Gb18030);
       NoMarks noMarks;
-      profile_.scan(text, writer, noMarks);
+      WholeText whole(text);
+      profile_.scan(whole, writer, noMarks);
     }
   }
 

@@ -38,7 +38,7 @@ void AppendJsonString(std::string_view text, std::string& out) {
 
 JsonReport::JsonReport(ByteOutput& output) : output_(output) { output_.write("{\"lines\": ["); }
 
-void JsonReport::addLine(std::string_view line) {
+void JsonReport::addLine(std::string_view line, SourceSpan) {
   scratch_.assign(firstLine_ ? "" : ", ");
   firstLine_ = false;
   AppendJsonString(Gb18030ToUtf8(line), scratch_);

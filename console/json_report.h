@@ -17,7 +17,7 @@
 class JsonReport final : public LineSink {
  public:
   explicit JsonReport(ByteOutput& output);
-  void addLine(std::string_view line) override;
+  void addLine(std::string_view line, SourceSpan from) override;
   void finish(const MarkResolver& marks);
 
  private:

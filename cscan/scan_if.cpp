@@ -22,13 +22,40 @@ constexpr std::array<bool, 256> kStepsOnly = [] {
   return steps;
 }();
 
+// The walk over a piece of the text. A skip that runs to the end of a piece
+// goes on in the next: it is what the walk is in the middle of.
 class IfScanner {
  public:
-  IfScanner(std::string_view text, LineSink& results) : text_(text), results_(results) {}
+  explicit IfScanner(LineSink& results) : results_(results) {}
 
-  void run() {
+  void run(TextPieces& pieces) {
+    for (text_ = pieces.next(); !text_.empty(); base_ += text_.size(), text_ = pieces.next()) {
+      pos_ = 0;
+      resumeSkip();
+      walk();
+    }
+    results_.addLine(kAnalysisComplete, {});
+  }
+
+ private:
+  enum class Skip : std::uint8_t { Nothing, Word, String, Comment };
+
+  void resumeSkip() {
+    switch (skip_) {
+      case Skip::Nothing: break;
+      case Skip::Word: pos_ = afterBlank(0); break;
+      case Skip::String:
+        pos_ = 0;
+        skipStrings();
+        break;
+      case Skip::Comment: pos_ = afterCommentEnd(0); break;
+    }
+  }
+
+  void walk() {
     // The walk stops short of the last byte: it looks at a character and the
-    // one after it.
+    // one after it. (The last byte of a piece but the last is a line feed,
+    // which starts nothing.)
     while (pos_ + 1 < text_.size()) {
       pos_ = skipSteps(pos_);
       if (pos_ + 1 >= text_.size()) break;
@@ -50,10 +77,8 @@ class IfScanner {
         ++pos_;
       }
     }
-    results_.addLine(kAnalysisComplete);
   }
 
- private:
   // The first position from `from` on that holds more than a step.
   std::size_t skipSteps(std::size_t from) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
@@ -91,20 +116,21 @@ class IfScanner {
       end = (cr - pos_) % 2 == 0 ? std::min(cr + 2, text_.size()) : cr + 1;
       if (end == cr + 2 && text_[cr + 1] == '=') assignment = true;  // the byte after the CR, after a CR
     }
-    if (assignment && !comparison) results_.addLine(text_.substr(pos_, end - pos_));
+    if (assignment && !comparison) results_.addLine(text_.substr(pos_, end - pos_), {base_ + pos_, cr - pos_});
     pos_ = cr + 2;
   }
 
-  // Passes over the string that opens at pos_, and over every string that
-  // opens right after the one before closes.
+  // Passes over the string that opens at pos_ (or goes on from the piece
+  // before), and over every string that opens right after the one before
+  // closes.
   void skipStrings() {
-    do pos_ = after(FindByte(text_, pos_ + 1, '"'));
+    do pos_ = after(FindByte(text_, skip_ == Skip::String ? 0 : pos_ + 1, '"'), Skip::String);
     while (pos_ + 1 < text_.size() && text_[pos_] == '"');
   }
 
   // Just after the first blank (a space or NUL) from `from` on; a word skip
   // that meets none runs into the NUL after the end, which ends the walk.
-  std::size_t afterBlank(std::size_t from) const { return after(FindEitherByte(text_, from, ' ', '\0')); }
+  std::size_t afterBlank(std::size_t from) { return after(FindEitherByte(text_, from, ' ', '\0'), Skip::Word); }
 
   // The first byte of the line after the CR found from `from` on.
   std::size_t nextLine(std::size_t from) const {
@@ -113,21 +139,34 @@ class IfScanner {
   }
 
   // Just after the first "*/" from `from` on.
-  std::size_t afterCommentEnd(std::size_t from) const {
+  std::size_t afterCommentEnd(std::size_t from) {
+    skip_ = Skip::Nothing;
     for (std::size_t star = FindByte(text_, from, '*'); star != text_.size(); star = FindByte(text_, star + 1, '*'))
       if (star + 1 < text_.size() && text_[star + 1] == '/') return star + 2;
+    skip_ = Skip::Comment;
     return text_.size();
   }
 
-  std::size_t after(std::size_t found) const { return found == text_.size() ? found : found + 1; }
+  // Just after what a skip found; the end of the piece, and the skip still
+  // going on, when it found nothing.
+  std::size_t after(std::size_t found, Skip skip) {
+    skip_ = found == text_.size() ? skip : Skip::Nothing;
+    return found == text_.size() ? found : found + 1;
+  }
 
-  std::string_view text_;
+  std::string_view text_;  // the piece being walked
+  std::size_t base_ = 0;   // its offset in the whole text
   std::size_t pos_ = 0;
+  Skip skip_ = Skip::Nothing;
   LineSink& results_;
 };
 
 }  // namespace
 
-void ScanIfConditions(std::string_view text, LineSink& results) { IfScanner(text, results).run(); }
+void ScanIfConditions(TextPieces& text, LineSink& results, MarkSink&) { IfScanner(results).run(text); }
 
-void ScanIfConditions(std::string_view text, LineSink& results, MarkSink&) { ScanIfConditions(text, results); }
+void ScanIfConditions(std::string_view text, LineSink& results) {
+  WholeText whole(text);
+  NoMarks noMarks;
+  ScanIfConditions(whole, results, noMarks);
+}

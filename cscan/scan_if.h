@@ -15,9 +15,10 @@
 //   "} else if (x = 1) {\r\n"  ->  "if (x = 1) {\r\n"
 //   "if(a=b)\r\n"              ->  "if(a=b)\r"   (the pairs of bytes after "if"
 //                                                 end at the one holding the CR)
-// Then adds "分析完毕！". A heuristic over bytes, not a parser of C.
+// Then adds "分析完毕！". A heuristic over bytes, not a parser of C. Each
+// line comes from its if line, from the "i" up to its CR.
 void ScanIfConditions(std::string_view text, LineSink& results);
 
-// The same check in the shape of a scan that may also mark up the editor, as
-// the programs' profiles take it: it marks nothing.
-void ScanIfConditions(std::string_view text, LineSink& results, MarkSink& editor);
+// The same check on a text in pieces, in the shape of a scan that may also
+// mark up the editor, as the programs' profiles take it: it marks nothing.
+void ScanIfConditions(TextPieces& text, LineSink& results, MarkSink& editor);

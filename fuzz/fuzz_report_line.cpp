@@ -60,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StringOutput parts;
     {
       ReportWriter writer(whole, ReportForm::Gb18030);
-      writer.addLine(rest);
+      writer.addLine(rest, {});
     }
     {
       ReportWriter writer(parts, ReportForm::Gb18030);
-      writer.addLabelledLine(rest.substr(0, cut), rest.substr(cut));
+      writer.addLabelledLine(rest.substr(0, cut), rest.substr(cut), {});
     }
     check(parts.text == whole.text);
   }

@@ -10,6 +10,7 @@
 
 #include "fuzz_check.h"
 #include "line_list.h"
+#include "line_pieces.h"
 #include "scan_if.h"
 
 namespace {
@@ -68,6 +69,14 @@ void compare(std::string_view text) {
   LineList lines;
   ScanIfConditions(text, lines);
   check(lines.toVector() == readPlainly(text));
+
+  // A line at a time, the same lines from the same places.
+  LinePieces pieces(text);
+  LineList pieceLines;
+  NoMarks noMarks;
+  ScanIfConditions(pieces, pieceLines, noMarks);
+  check(pieceLines.toVector() == lines.toVector());
+  for (std::size_t i = 0; i < lines.size(); ++i) check(pieceLines.span(i) == lines.span(i));
 }
 
 }  // namespace

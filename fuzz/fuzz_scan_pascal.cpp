@@ -13,6 +13,7 @@
 #include "keywords_spelled_out.h"
 #include "labels.h"
 #include "line_list.h"
+#include "line_pieces.h"
 #include "marks.h"
 #include "scan_pascal.h"
 
@@ -227,5 +228,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(colors == want.colors);
   check(bold == want.bold);
+
+  // A line at a time, the scan reports the same lines from the same places,
+  // and the same mark-up.
+  LinePieces pieces(text);
+  LineList pieceLines;
+  MarkResolver pieceMarks;
+  ScanPascal(pieces, pieceLines, pieceMarks);
+  check(pieceLines.toVector() == want.lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) check(pieceLines.span(i) == lines.span(i));
+  check(pieceMarks.colors() == marks.colors() && pieceMarks.bold() == marks.bold());
   return 0;
 }

@@ -40,13 +40,30 @@ void MarkChar(MarkSink& editor, std::size_t start, std::size_t length, MarkKind 
 // The scan reads each token whole, as soon as its first character is seen: a
 // word, a number, a string constant, an operator of one or two characters.
 // A token that reaches the end of the text gives no line. Only a comment can
-// stay open from one step to the next: it is what is open.
+// stay open from one step to the next, and from one piece of the text to the
+// next: it is what is open.
 class PascalScanner {
  public:
-  PascalScanner(std::string_view text, LineSink& results, MarkSink& editor)
-      : text_(text), results_(results), editor_(editor) {}
+  PascalScanner(LineSink& results, MarkSink& editor) : results_(results), editor_(editor) {}
 
-  void run() {
+  void run(TextPieces& pieces) {
+    for (text_ = pieces.next(); !text_.empty(); base_ += text_.size(), text_ = pieces.next()) {
+      pos_ = 0;
+      scanPiece();
+    }
+    results_.addLine(kAnalysisComplete, {});
+  }
+
+ private:
+  // What is open between two steps: a comment, or nothing. Comments do not
+  // nest, so one value says which, with the offset of its opener.
+  struct Open {
+    enum Kind : std::uint8_t { Nothing, ParenComment, LineComment, BraceComment };
+    Kind kind = Nothing;
+    std::size_t start = 0;  // the "(" of "(*", the first "/" of "//", or the "{"
+  };
+
+  void scanPiece() {
     while (!atEnd()) {
       if (open_.kind != Open::Nothing) {
         readComment(pos_);
@@ -67,36 +84,36 @@ class PascalScanner {
           if (match('*'))
             openComment(Open::ParenComment, start);
           else
-            addLine(charLines_[c]);
+            addLine(charLines_[c], start);
           break;
         case '/':
           if (match('/'))
             openComment(Open::LineComment, start);
           else
-            addLine(charLines_[c]);
+            addLine(charLines_[c], start);
           break;
         case '{': openComment(Open::BraceComment, start); break;
-        case '}': addLine(label::kBraceLine); break;
+        case '}': addLine(label::kBraceLine, start); break;
         case '\'': readString(start); break;
         case '<':
           if (match('='))
-            addLine("<=", label::kComparison);
+            addLine("<=", label::kComparison, start);
           else if (match('>'))
-            addLine("<>", label::kOperator);
+            addLine("<>", label::kOperator, start);
           else
-            addLine(charLines_[c]);
+            addLine(charLines_[c], start);
           break;
         case '>':
           if (match('='))
-            addLine(">=", label::kComparison);
+            addLine(">=", label::kComparison, start);
           else
-            addLine(charLines_[c]);
+            addLine(charLines_[c], start);
           break;
         case ':':
           if (match('='))
-            addLine(":=", label::kAssignment);
+            addLine(":=", label::kAssignment, start);
           else
-            addLine(label::kColonLine);
+            addLine(label::kColonLine, start);
           break;
         case ')':
         case '*':
@@ -104,21 +121,11 @@ class PascalScanner {
         case '-':
         case '=':
         case ',':
-        case ';': addLine(charLines_[c]); break;
+        case ';': addLine(charLines_[c], start); break;
         default: break;  // anything else, line breaks and blanks included, passes without a line
       }
     }
-    results_.addLine(kAnalysisComplete);
   }
-
- private:
-  // What is open between two steps: a comment, or nothing. Comments do not
-  // nest, so one value says which, with the offset of its opener.
-  struct Open {
-    enum Kind : std::uint8_t { Nothing, ParenComment, LineComment, BraceComment };
-    Kind kind = Nothing;
-    std::size_t start = 0;  // the "(" of "(*", the first "/" of "//", or the "{"
-  };
 
   bool atEnd() const { return pos_ >= text_.size(); }
   char advance() { return text_[pos_++]; }
@@ -132,8 +139,8 @@ class PascalScanner {
   // of its own.
   void readNumber(std::size_t start) {
     while (!atEnd() && IsDigit(text_[pos_])) ++pos_;
-    MarkChar(editor_, start, pos_ - start, MarkKind::Green);
-    if (!atEnd()) addLine(token(start), label::kConstant);
+    MarkChar(editor_, base_ + start, pos_ - start, MarkKind::Green);
+    if (!atEnd()) addLine(token(start), label::kConstant, span(start, pos_));
   }
 
   // Letters and digits: a keyword, bold, or an identifier.
@@ -142,10 +149,10 @@ class PascalScanner {
     if (atEnd()) return;
     const std::string_view word = token(start);
     if (IsKeyword(word)) {
-      editor_.mark(start, word.size(), MarkKind::Bold);
-      addLine(word, label::kKeyword);
+      editor_.mark(base_ + start, word.size(), MarkKind::Bold);
+      addLine(word, label::kKeyword, span(start, pos_));
     } else {
-      addLine(word, label::kIdentifier);
+      addLine(word, label::kIdentifier, span(start, pos_));
     }
   }
 
@@ -155,21 +162,22 @@ class PascalScanner {
   void readString(std::size_t quote) {
     const std::size_t stop = FindEitherByte(text_, pos_, '\'', '\n');
     if (stop == text_.size()) {
-      MarkChar(editor_, quote, stop - quote, MarkKind::Green);
+      MarkChar(editor_, base_ + quote, stop - quote, MarkKind::Green);
       pos_ = stop;
     } else if (text_[stop] == '\n') {
-      MarkChar(editor_, quote, stop - quote, MarkKind::Green);
-      addLine(text_.substr(quote, stop - quote), label::kBadString);
+      MarkChar(editor_, base_ + quote, stop - quote, MarkKind::Green);
+      const std::size_t lineEnd = stop > quote + 1 && text_[stop - 1] == '\r' ? stop - 1 : stop;
+      addLine(text_.substr(quote, stop - quote), label::kBadString, span(quote, lineEnd));
       pos_ = stop + 1;
     } else {
-      MarkChar(editor_, quote, stop + 1 - quote, MarkKind::Green);
-      addLine(text_.substr(quote + 1, stop - quote - 1), label::kString);
+      MarkChar(editor_, base_ + quote, stop + 1 - quote, MarkKind::Green);
+      addLine(text_.substr(quote + 1, stop - quote - 1), label::kString, span(quote, stop + 1));
       pos_ = stop + 1;
     }
   }
 
   void openComment(Open::Kind kind, std::size_t start) {
-    open_ = {kind, start};
+    open_ = {kind, base_ + start};
     readComment(start);
   }
 
@@ -177,7 +185,8 @@ class PascalScanner {
   // to its closer: "}" for a brace comment, "*)" whose "*" is not the
   // opener's for a "(*" comment (so "(*)" stays open), and the line feed,
   // uncoloured, for a "//" comment. Quotes and other openers inside change
-  // nothing. Without its closer it runs to the end of the text.
+  // nothing. Without its closer it runs to the end of the piece, and on in
+  // the next.
   void readComment(std::size_t markFrom) {
     std::size_t close = text_.size();
     std::size_t markTo = text_.size();
@@ -189,16 +198,19 @@ class PascalScanner {
       case Open::LineComment:
         close = markTo = FindByte(text_, pos_, '\n');
         break;
-      case Open::ParenComment:
-        // The ")" of the closer lies after the opener's "*" and the closer's own.
-        for (close = FindByte(text_, std::max(pos_, open_.start + 3), ')');
-             close != text_.size() && text_[close - 1] != '*'; close = FindByte(text_, close + 1, ')')) {
+      case Open::ParenComment: {
+        // The ")" of the closer lies after the opener's "*" and the closer's
+        // own; a piece begins after a line feed, never a "*".
+        const std::size_t earliest = std::max(base_ + pos_, open_.start + 3) - base_;
+        for (close = FindByte(text_, earliest, ')'); close != text_.size() && (close == 0 || text_[close - 1] != '*');
+             close = FindByte(text_, close + 1, ')')) {
         }
         if (close != text_.size()) markTo = close + 1;
         break;
+      }
       case Open::Nothing: break;
     }
-    MarkChar(editor_, markFrom, markTo - markFrom, MarkKind::Navy);
+    MarkChar(editor_, base_ + markFrom, markTo - markFrom, MarkKind::Navy);
     if (close == text_.size()) {
       pos_ = text_.size();
     } else {
@@ -208,13 +220,22 @@ class PascalScanner {
   }
 
   std::string_view token(std::size_t start) const { return text_.substr(start, pos_ - start); }
+  // The stretch [begin, end) of the piece, in offsets of the whole text.
+  SourceSpan span(std::size_t begin, std::size_t end) const { return {base_ + begin, end - begin}; }
 
-  void addLine(std::string_view line) { results_.addLine(line); }
-  void addLine(std::string_view token, std::string_view label) { results_.addLabelledLine(token, label); }
+  // A line for the operator or separator that starts at `start` and ends at pos_.
+  void addLine(std::string_view line, std::size_t start) { results_.addLine(line, span(start, pos_)); }
+  void addLine(std::string_view token, std::string_view label, std::size_t start) {
+    results_.addLabelledLine(token, label, span(start, pos_));
+  }
+  void addLine(std::string_view token, std::string_view label, SourceSpan from) {
+    results_.addLabelledLine(token, label, from);
+  }
 
-  // Input.
+  // Input: the piece being read, and what is open from the pieces before.
   std::string_view text_;
-  std::size_t pos_ = 0;  // the next character to read
+  std::size_t base_ = 0;  // the offset of text_ in the whole text
+  std::size_t pos_ = 0;   // the next character of text_ to read
   Open open_;
 
   // Output.
@@ -225,6 +246,9 @@ class PascalScanner {
 
 }  // namespace
 
+void ScanPascal(TextPieces& text, LineSink& results, MarkSink& editor) { PascalScanner(results, editor).run(text); }
+
 void ScanPascal(std::string_view text, LineSink& results, MarkSink& editor) {
-  PascalScanner(text, results, editor).run();
+  WholeText whole(text);
+  ScanPascal(whole, results, editor);
 }

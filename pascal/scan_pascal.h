@@ -15,4 +15,9 @@
 // Then adds "分析完毕！". Every byte value is accepted and nothing is thrown;
 // bytes of GBK characters are looked at one by one like any others. A word,
 // number, comment or string still open at the end of the text gives no line.
+// Each line comes from its token (a string constant with its quotes; a
+// wrongly quoted one up to its line's CR); "分析完毕！" from nowhere.
+void ScanPascal(TextPieces& text, LineSink& results, MarkSink& editor);
+
+// The same on a whole text at once.
 void ScanPascal(std::string_view text, LineSink& results, MarkSink& editor);

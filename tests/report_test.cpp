@@ -46,8 +46,8 @@ TEST(ReportWriter, WritesGb18030WithCrLfOrUtf8WithLf) {
   ReportWriter gbkWriter(gbk, ReportForm::Gb18030);
   ReportWriter utf8Writer(utf8, ReportForm::Utf8);
   for (const std::string& line : lines) {
-    gbkWriter.addLine(line);
-    utf8Writer.addLine(line);
+    gbkWriter.addLine(line, {});
+    utf8Writer.addLine(line, {});
   }
   gbkWriter.flush();
   utf8Writer.flush();
@@ -71,8 +71,8 @@ TEST(ReportWriter, ALineInTwoPartsIsWrittenAsTheWholeLine) {
     StringOutput parts;
     ReportWriter wholeWriter(whole, ReportForm::Gb18030);
     ReportWriter partsWriter(parts, ReportForm::Gb18030);
-    wholeWriter.addLine(c.token + c.label);
-    partsWriter.addLabelledLine(c.token, c.label);
+    wholeWriter.addLine(c.token + c.label, {});
+    partsWriter.addLabelledLine(c.token, c.label, {});
     wholeWriter.flush();
     partsWriter.flush();
     EXPECT_EQ(parts.text, whole.text);

@@ -44,11 +44,42 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The lines and their spans, from a text in pieces.
+std::vector<std::pair<std::string, SourceSpan>> linesOf(TextPieces& pieces) {
+  LineList lines;
+  NoMarks noMarks;
+  ScanIfConditions(pieces, lines, noMarks);
+  std::vector<std::pair<std::string, SourceSpan>> got;
+  for (std::size_t i = 0; i < lines.size(); ++i) got.emplace_back(lines[i], lines.span(i));
+  return got;
+}
+
+// Each case's text, whole and in pieces: every line a piece, or two pieces
+// cut after each line in turn.
 void checkAll(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string text = joined(c.source) + joined(c.source);
     EXPECT_EQ(scan(joined(c.source)), c.want);
+    WholeText whole(text);
+    const auto want = linesOf(whole);
+    const std::vector<std::size_t> lineFeeds = LineEndsOf(text);
+    PieceList everyLine(text, lineFeeds);
+    EXPECT_EQ(linesOf(everyLine), want);
+    for (const std::size_t lineFeed : lineFeeds) {
+      PieceList two(text, {lineFeed});
+      EXPECT_EQ(linesOf(two), want);
+    }
   }
+}
+
+TEST(ScanIfConditions, LinesComeFromTheIfToItsCarriageReturn) {
+  LineList lines;
+  ScanIfConditions("x;\r\n} else if (a=b)\r\nif(c=d)\r\n", lines);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines.span(0), (SourceSpan{11, 8}));
+  EXPECT_EQ(lines.span(1), (SourceSpan{21, 7}));
+  EXPECT_FALSE(lines.span(2).somewhere());
 }
 
 TEST(ScanIfConditions, Conditions) {

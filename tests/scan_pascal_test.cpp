@@ -149,6 +149,55 @@ TEST(ScanPascal, NearMissesOfKeywordsAreIdentifiers) {
   }
 }
 
+TEST(ScanPascal, LinesComeFromTheirTokens) {
+  LineList lines;
+  MarkResolver marks;
+  ScanPascal("x:='ab' 12;'c\r\nbegin}\r\n", lines, marks);
+  const std::vector<SourceSpan> want = {{0, 1}, {1, 2}, {3, 4}, {8, 2}, {10, 1}, {11, 2}, {15, 5}, {20, 1}, {}};
+  ASSERT_EQ(lines.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines.span(i), want[i]);
+  }
+}
+
+// Everything a scan reports: the lines with their spans, and the mark-up.
+struct Report {
+  std::vector<std::string> lines;
+  std::vector<SourceSpan> spans;
+  std::vector<MarkRun> colors, bold;
+  friend bool operator==(const Report&, const Report&) = default;
+};
+
+Report reportOf(TextPieces& pieces) {
+  LineList lines;
+  MarkResolver marks;
+  ScanPascal(pieces, lines, marks);
+  Report report{lines.toVector(), {}, marks.colors(), marks.bold()};
+  for (std::size_t i = 0; i < lines.size(); ++i) report.spans.push_back(lines.span(i));
+  return report;
+}
+
+TEST(ScanPascal, PiecesGiveWhatTheWholeTextGives) {
+  std::vector<std::string> texts = {
+      "(* a\r\nb *) x (*)\r\n*) y\r\n", "{ a\r\n}\r\n{\r\n", "// x\r\ny\r\n", "'ab\r\n'c'\r\n(**)\r\n",
+      "(*\r\n)*)\r\nz\r\n"};
+  for (const auto* table : {&kLineCases, &kNumberCases, &kStringCases, &kCommentCases})
+    for (const Case& c : *table) texts.push_back(Gbk(c.source) + "\r\n" + Gbk(c.source) + "\r\n");
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    WholeText whole(text);
+    const Report want = reportOf(whole);
+    const std::vector<std::size_t> lineFeeds = LineEndsOf(text);
+    PieceList everyLine(text, lineFeeds);
+    EXPECT_EQ(reportOf(everyLine), want);
+    for (const std::size_t lineFeed : lineFeeds) {
+      PieceList two(text, {lineFeed});
+      EXPECT_EQ(reportOf(two), want);
+    }
+  }
+}
+
 TEST(ScanPascal, TextsWithoutTokens) {
   for (const std::string text : {"", "\r\n", "\r\n\r\n", "   \r\n"}) {
     SCOPED_TRACE("\"" + text + "\"");

@@ -33,6 +33,24 @@ MarkPictures PicturesOf(const MarkResolver& marks, std::size_t textLength) {
   return pictures;
 }
 
+PieceList::PieceList(std::string_view text, const std::vector<std::size_t>& cuts) {
+  std::size_t begin = 0;
+  for (const std::size_t lineFeed : cuts) {
+    pieces_.push_back(text.substr(begin, lineFeed + 1 - begin));
+    begin = lineFeed + 1;
+  }
+  if (begin < text.size()) pieces_.push_back(text.substr(begin));
+}
+
+std::string_view PieceList::next() { return next_ < pieces_.size() ? pieces_[next_++] : std::string_view(); }
+
+std::vector<std::size_t> LineEndsOf(std::string_view text) {
+  std::vector<std::size_t> lineFeeds;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (text[i] == '\n' && text[i - 1] == '\r') lineFeeds.push_back(i);
+  return lineFeeds;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

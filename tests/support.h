@@ -26,6 +26,21 @@ struct MarkPictures {
 };
 MarkPictures PicturesOf(const MarkResolver& marks, std::size_t textLength);
 
+// A text in the pieces a scan may be given: cut after the line feeds at
+// `cuts` (offsets of the LFs of CR LFs; each piece but the last ends with one).
+class PieceList final : public TextPieces {
+ public:
+  PieceList(std::string_view text, const std::vector<std::size_t>& cuts);
+  std::string_view next() override;
+
+ private:
+  std::vector<std::string_view> pieces_;
+  std::size_t next_ = 0;
+};
+
+// The offsets of the LF of every CR LF of a text.
+std::vector<std::size_t> LineEndsOf(std::string_view text);
+
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);

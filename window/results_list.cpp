@@ -95,4 +95,4 @@ void ResultsList::changeEvent(QEvent* event) {
 
 std::string ResultsList::reportBytes() const { return ReportOfListText(Utf16Of(document()->toRawText())); }
 
-void ResultLines::addLine(std::string_view line) { AppendReportLine(line, "\n", text_); }
+void ResultLines::addLine(std::string_view line, SourceSpan) { AppendReportLine(line, "\n", text_); }

@@ -50,7 +50,7 @@ class ResultsList : public QPlainTextEdit {
 // own end.
 class ResultLines final : public LineSink {
  public:
-  void addLine(std::string_view line) override;
+  void addLine(std::string_view line, SourceSpan from) override;
   const std::string& text() const { return text_; }
 
  private:

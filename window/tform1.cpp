@@ -201,7 +201,8 @@ void TForm1::Button3Click() {
   }
   ResultLines lines;
   MarkResolver marks;
-  profile_.scan(text, lines, marks);
+  WholeText whole(text);
+  profile_.scan(whole, lines, marks);
   Memo2->addLines(lines.text());
   RichEdit1->applyMarks(marks, map);
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Where a byte of the analysed text stands in the source as the user sees
+// it: the 1-based line, and the 1-based column counted in characters (a
+// Chinese character is one column, and so are a tab and a character that
+// could not be decoded). A byte inside a character has that character's
+// column.
+struct SourcePlace {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  friend bool operator==(const SourcePlace&, const SourcePlace&) = default;
+};
+
+// Finds the places of offsets of an analysed text that comes in pieces, as
+// a scan takes it (each piece but the last ends with CR LF). Offsets
+// are asked in the order the scans report them, never before the last one
+// asked, and always in the newest piece: each byte is counted once.
+//   piece "ab\r\n中x"  ->  placeOf(5) == {2, 2}   (中 takes two bytes)
+class PlaceFinder {
+ public:
+  // The text goes on with this piece; the rest of the one before is counted.
+  void addPiece(std::string_view piece);
+
+  SourcePlace placeOf(std::size_t offset);
+
+  // The line of the newest piece that holds offset, without its CR LF.
+  std::string_view lineOf(std::size_t offset) const;
+
+ private:
+  void countTo(std::size_t localOffset);
+
+  std::string_view piece_;
+  std::size_t base_ = 0;  // the offset of piece_ in the whole text
+  static constexpr std::size_t kUnknown = std::string_view::npos;
+  std::size_t pos_ = 0;   // counted up to here, in piece_
+  std::size_t lineFeed_ = kUnknown;  // the end of pos_'s line, once looked for
+  SourcePlace place_{1, 1};  // of pos_
+};

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysed_text.h"
+#include "encoding.h"
+#include "line_list.h"
+#include "marks.h"
+#include "scan_if.h"
+#include "scan_pascal.h"
+#include "source_places.h"
+#include "support.h"
+
+namespace {
+
+struct Place {
+  std::string line;        // a report line, UTF-8
+  std::size_t lineNumber;  // where its span begins
+  std::size_t column;
+  std::string sourceLine;  // the source line that holds it, UTF-8
+};
+
+struct Case {
+  const char* name;
+  bool pascal;
+  std::string source;  // the file's bytes
+  std::vector<Place> places;
+};
+
+// The places of the report lines of a source, as the console tools find
+// them: the analysed text in one piece, offsets asked in the scan's order.
+void check(const Case& c) {
+  SCOPED_TRACE(c.name);
+  const std::string text = AnalysedTextOfSource(c.source).value();
+  LineList lines;
+  MarkResolver marks;
+  if (c.pascal)
+    ScanPascal(text, lines, marks);
+  else
+    ScanIfConditions(text, lines);
+  PlaceFinder finder;
+  finder.addPiece(text);
+  std::vector<Place> got;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const SourceSpan span = lines.span(i);
+    ASSERT_TRUE(span.somewhere());
+    const SourcePlace place = finder.placeOf(span.start);
+    got.push_back({Gb18030ToUtf8(lines[i]), place.line, place.column, Gb18030ToUtf8(finder.lineOf(span.start))});
+  }
+  EXPECT_FALSE(lines.span(lines.size() - 1).somewhere());  // "分析完毕！"
+  for (const Place& want : c.places) {
+    SCOPED_TRACE(want.line);
+    bool found = false;
+    for (const Place& place : got) {
+      if (place.line != want.line) continue;
+      found = true;
+      EXPECT_EQ(place.lineNumber, want.lineNumber);
+      EXPECT_EQ(place.column, want.column);
+      EXPECT_EQ(place.sourceLine, want.sourceLine);
+      break;
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST(PlaceFinder, LinesAndColumnsOfReportLines) {
+  const Case cases[] = {
+      {"Chinese characters count one column each", true, Gbk("{注释} x := 中文;"),
+       {{"x   标识符", 1, 6, "{注释} x := 中文;"}, {":=   赋值运算符", 1, 8, "{注释} x := 中文;"}}},
+      {"the same source in UTF-8", true, "{注释} x := 1;", {{"x   标识符", 1, 6, "{注释} x := 1;"}}},
+      {"a tab is one column", true, "\t\tx\t:= 1", {{"x   标识符", 1, 3, "\t\tx\t:= 1"}, {"1   常数", 1, 8, "\t\tx\t:= 1"}}},
+      {"CR LF, LF and a lone CR each end a line", true, "a\r\nb\nc\rd",
+       {{"a   标识符", 1, 1, "a"}, {"b   标识符", 2, 1, "b"}, {"c   标识符", 3, 1, "c"}, {"d   标识符", 4, 1, "d"}}},
+      // The second bytes of 丄 (81 41) and 亄 (81 7B) are "A" and "{": a word
+      // and a comment begin inside a character, which gives its column.
+      {"GBK trail bytes", true, Gbk("x丄b 亄c}y"), {{"x   标识符", 1, 1, "x丄b 亄c}y"}, {"Ab   标识符", 1, 2, "x丄b 亄c}y"}, {"y   标识符", 1, 8, "x丄b 亄c}y"}}},
+      {"a comment over several lines", true, "(* one\ntwo\n*) x\n", {{"x   标识符", 3, 4, "*) x"}}},
+      {"an unterminated string", true, "  'abc\nx",
+       {{"'abc\r   错误引用的常量字符串", 1, 3, "  'abc"}, {"x   标识符", 2, 1, "x"}}},
+      {"a character outside the first plane", true, "'😀' y", {{"😀   常量字符串", 1, 1, "'😀' y"}, {"y   标识符", 1, 5, "'😀' y"}}},
+      {"undecodable bytes are one column each", true, std::string("\x80\xFF z"), {{"z   标识符", 1, 4, "\uFFFD\uFFFD z"}}},
+      {"an if line after other text", false, Gbk("int x;\n  } else if (x = 1) { /* 中 */\n"),
+       {{"if (x = 1) { /* 中 */\r", 2, 10, "  } else if (x = 1) { /* 中 */"}}},
+      {"if lines in a tree of lines", false, "if (a = b)\r\n\r\n\tif (c = d) e();\r\n",
+       {{"if (a = b)\r\n", 1, 1, "if (a = b)"}, {"if (c = d) e();\r", 3, 2, "\tif (c = d) e();"}}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(PlaceFinder, PiecesCountAsOneText) {
+  PlaceFinder finder;
+  finder.addPiece("ab\r\ncd\r\n");
+  EXPECT_EQ(finder.placeOf(1), (SourcePlace{1, 2}));
+  finder.addPiece(Gbk("中x\r\n"));  // offsets 8 to 12
+  EXPECT_EQ(finder.placeOf(8), (SourcePlace{3, 1}));
+  EXPECT_EQ(finder.placeOf(9), (SourcePlace{3, 1}));  // the second byte of 中
+  EXPECT_EQ(finder.placeOf(10), (SourcePlace{3, 2}));
+  EXPECT_EQ(finder.lineOf(10), "\xD6\xD0x");
+  finder.addPiece("\r\n\r\nz");  // offsets 13 to 17
+  EXPECT_EQ(finder.placeOf(17), (SourcePlace{6, 1}));
+  EXPECT_EQ(finder.lineOf(17), "z");
+}
+
+}  // namespace

@@ -64,6 +64,15 @@ paslex    Pascal代码词法分析器    text/x-pascal;
 ceqcheck  C语言_==_错误分析器     text/x-csrc;text/x-chdr;
 TABLE
 
+# The installed metadata and desktop entries agree: each component's desktop
+# entry is there.
+if command -v appstreamcli >/dev/null; then
+  tree=$(appstreamcli validate-tree --no-net --pedantic "$prefix" 2>&1) && ! grep -Eq '^ *[EWIP]: ' <<<"$tree" ||
+    fail "appstreamcli validate-tree:"$'\n'"$tree"
+else
+  fail "appstreamcli not found: install appstream (scripts/install-deps.sh does)"
+fi
+
 doc=share/doc/paslex-ceqcheck
 expect "$doc/copyright"
 head -1 "$prefix/$doc/copyright" 2>/dev/null |

@@ -14,6 +14,10 @@ packages=(
   fonts-wqy-microhei
   # the end-to-end test under a real X server
   xvfb xauth xdotool x11-utils
+  # packaging: the manual pages (scdoc renders them; man, groff and lexgrog
+  # check them), the checks of the desktop entries and the AppStream
+  # metadata, and lintian on the Debian package
+  scdoc man-db groff-base desktop-file-utils appstream lintian
 )
 
 missing=()

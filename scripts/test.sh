@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build, the same suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
-# each fuzz target on its seeds.
+# each fuzz target on its seeds. The release build is also packaged for
+# Debian, and lintian must find nothing worse than an informational tag.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,4 +14,10 @@ for preset in release sanitize fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = release ]; then
+    echo "== Debian package"
+    # umask 022: the package's folders are rwxr-xr-x whoever builds it.
+    (cd build/release && rm -f ./*.deb && umask 022 && cpack -G DEB >/dev/null &&
+      lintian --fail-on error,warning --display-info ./*.deb)
+  fi
 done

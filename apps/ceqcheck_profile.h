@@ -9,6 +9,7 @@
 inline constexpr AnalyzerProfile kCeqcheckProfile{
     .id = "ceqcheck",
     .scan = ScanIfConditions,
+    .marksSource = false,
     .applicationTitle = "C语言‘==’错误分析器",
     .windowCaption = "C语言 == 错误分析器",
     .left = 313,
@@ -23,4 +24,6 @@ inline constexpr AnalyzerProfile kCeqcheckProfile{
     .exportExtension = "",
     .consoleName = "ceqcheck-cli",
     .purpose = "Lists the C 'if' lines that hold '=' but neither '==' nor '!=' (the report of ceqcheck).",
+    .sourceExtensions = ".c .h",
+    .finding = "warning: \"=\" in an if condition; \"==\" may be meant [ceqcheck]",
 };

@@ -7,6 +7,7 @@
 inline constexpr AnalyzerProfile kPaslexProfile{
     .id = "paslex",
     .scan = ScanPascal,
+    .marksSource = true,
     .applicationTitle = "词法分析器",
     .windowCaption = "Pascal代码词法分析器",
     .left = 282,
@@ -21,4 +22,6 @@ inline constexpr AnalyzerProfile kPaslexProfile{
     .exportExtension = ".txt",
     .consoleName = "paslex-cli",
     .purpose = "Lists every token of a Pascal source with its category (the report of paslex).",
+    .sourceExtensions = ".pas .pp .dpr .lpr .inc",
+    .finding = "",
 };

@@ -52,6 +52,11 @@ class AnalysedTextBuilder {
   void append(std::u16string_view text);
   std::string finish();
 
+  // For a reader that hands the text on in pieces, without a map: the text
+  // built so far, and dropping the first `count` bytes of it once handed on.
+  std::string_view text() const { return text_; }
+  void dropFront(std::size_t count) { text_.erase(0, count); }
+
  private:
   void appendOther(std::u16string_view run);
   std::string text_;

@@ -12,6 +12,9 @@ struct AnalyzerProfile {
   // The analysis run by the compile command and by the console tool: takes
   // the analysed text, whole or in pieces, and reports lines and marks.
   void (*scan)(TextPieces& text, LineSink& results, MarkSink& editor);
+  // True when the scan marks up the source; false when it marks nothing, and
+  // its report lines are findings to point at instead.
+  bool marksSource;
 
   // The window.
   std::string_view applicationTitle;  // task-bar text; caption of error boxes
@@ -33,4 +36,9 @@ struct AnalyzerProfile {
   // The console tool.
   std::string_view consoleName;  // the command, as in "paslex-cli"
   std::string_view purpose;      // one line for --help
+  // What a folder is searched for, compared without case: ".pas .pp".
+  std::string_view sourceExtensions;
+  // Each report line as a finding for --diagnostics: the text after
+  // "FILE:LINE:COL: ". Empty: the tool has no --diagnostics.
+  std::string_view finding;
 };

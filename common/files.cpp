@@ -78,18 +78,42 @@ mode_t newFileMode() {
 
 }  // namespace
 
-SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes) {
+InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return failed(SourceFile::Failure::CannotOpen, describe(errno));
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return failed(SourceFile::Failure::CannotOpen, describe(errno));
-  if (S_ISDIR(status.st_mode)) return failed(SourceFile::Failure::CannotOpen, describe(EISDIR));
-  if (!S_ISREG(status.st_mode)) return failed(SourceFile::Failure::CannotOpen, "Not a regular file");
-  if (static_cast<std::uint64_t>(status.st_size) > maxBytes)
-    return failed(SourceFile::Failure::CannotOpen, describe(EFBIG));
+  if (fd_ < 0 || ::fstat(fd_, &status) != 0)
+    fail(describe(errno));
+  else if (S_ISDIR(status.st_mode))
+    fail(describe(EISDIR));
+  else if (!S_ISREG(status.st_mode))
+    fail("Not a regular file");
+  else if ((size_ = static_cast<std::uint64_t>(status.st_size)) > maxBytes)
+    fail(describe(EFBIG));
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void InputFile::fail(std::string cause) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  failure_ = SourceFile::Failure::CannotOpen;
+  cause_ = std::move(cause);
+}
+
+SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes) {
+  const InputFile file(path, maxBytes);
+  if (!file.isOpen()) return failed(file.failure(), file.cause());
   // One byte more than expected, so that the end is seen without growing.
-  return readToEnd(fd.get(), maxBytes, static_cast<std::size_t>(status.st_size) + 1);
+  return readToEnd(file.fd(), maxBytes, static_cast<std::size_t>(file.size()) + 1);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes) { return readToEnd(fd, maxBytes, 0); }

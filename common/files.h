@@ -19,10 +19,37 @@ struct SourceFile {
   std::string cause;  // plain words, such as "No such file or directory"
 };
 
-// Reads a regular file whole. Never blocks: a FIFO or device is refused
-// before anything is read, as is a file larger than maxBytes ("File too
-// large").
+// A source file opened for reading, or why it could not be: only a regular
+// file no larger than maxBytes is opened ("File too large"). Never blocks: a
+// FIFO or device is refused before anything is read.
+class InputFile {
+ public:
+  InputFile(const std::string& path, std::uint64_t maxBytes);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  std::uint64_t size() const { return size_; }
+  // CannotOpen, with the cause in plain words, when it is not open.
+  SourceFile::Failure failure() const { return failure_; }
+  const std::string& cause() const { return cause_; }
+
+ private:
+  void fail(std::string cause);
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  SourceFile::Failure failure_ = SourceFile::Failure::None;
+  std::string cause_;
+};
+
+// Reads a regular file whole, as InputFile opens it.
 SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes);
+
+// True when the two paths name one existing file, through links or by
+// another path to it.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Reads an open descriptor (standard input) to its end, up to maxBytes.
 SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes);
@@ -46,6 +73,8 @@ class DescriptorOutput : public ByteOutput {
   void write(std::string_view bytes) override;
   // Writes what is buffered; false when any write failed.
   bool flush();
+  // Forgets what is buffered and not yet written.
+  void discard() { buffer_.clear(); }
   // The errno of the first failed write, 0 when none failed.
   int error() const { return error_; }
 

@@ -19,8 +19,10 @@ std::size_t characterLength(std::string_view text, std::size_t i) {
 
 }  // namespace
 
+void PlaceFinder::endPiece() { countTo(piece_.size()); }
+
 void PlaceFinder::addPiece(std::string_view piece) {
-  countTo(piece_.size());
+  endPiece();
   base_ += piece_.size();
   piece_ = piece;
   pos_ = 0;

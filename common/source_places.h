@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "sinks.h"
+
 // Where a byte of the analysed text stands in the source as the user sees
 // it: the 1-based line, and the 1-based column counted in characters (a
 // Chinese character is one column, and so are a tab and a character that
@@ -21,13 +23,18 @@ struct SourcePlace {
 //   piece "ab\r\n中x"  ->  placeOf(5) == {2, 2}   (中 takes two bytes)
 class PlaceFinder {
  public:
-  // The text goes on with this piece; the rest of the one before is counted.
+  // The text goes on with this piece. The rest of the piece before is
+  // counted first, unless endPiece() did so while it was still there.
   void addPiece(std::string_view piece);
+  // Counts the rest of the newest piece, which may then go.
+  void endPiece();
 
   SourcePlace placeOf(std::size_t offset);
 
   // The line of the newest piece that holds offset, without its CR LF.
   std::string_view lineOf(std::size_t offset) const;
+  // The bytes of a span in the newest piece.
+  std::string_view textOf(SourceSpan span) const { return piece_.substr(span.start - base_, span.length); }
 
  private:
   void countTo(std::size_t localOffset);

@@ -1,188 +1,381 @@
 #include "console.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "diagnostics.h"
+#include "encoding.h"
 #include "files.h"
 #include "json_report.h"
-#include "report.h"
-#include "rtf_reader.h"
-#include "rtf_source.h"
-#include "analysed_text.h"
 #include "marks.h"
-
-#ifndef ANALYZERS_VERSION
-#define ANALYZERS_VERSION "unknown"
-#endif
+#include "options.h"
+#include "report.h"
+#include "source_places.h"
+#include "source_reader.h"
+#include "sources.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Sources above this size are refused before they are read.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{2} << 30;
 
 constexpr int kAnalysed = 0;
-constexpr int kNothingToAnalyse = 1;
+constexpr int kNothingToAnalyse = 1;  // also: something found, with --diagnostics
 constexpr int kFailed = 2;
 
-struct Options {
-  std::string source;              // "-" for standard input
-  std::optional<std::string> output;  // standard output when absent
-  bool utf8 = false;
-  bool json = false;
+// "请输入源代码": there is no source to analyse.
+constexpr std::string_view kNoSource = "\xE8\xAF\xB7\xE8\xBE\x93\xE5\x85\xA5\xE6\xBA\x90\xE4\xBB\xA3\xE7\xA0\x81";
+
+// Bytes gathered in memory, for a report written out later.
+class StringOutput final : public ByteOutput {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
 };
 
-class Console {
- public:
-  explicit Console(const AnalyzerProfile& profile) : profile_(profile) {}
+// What became of one source.
+struct Outcome {
+  int status = kAnalysed;
+  std::string messages;  // lines for standard error, each with its end
+  std::string output;    // for standard output, in the order of the sources
+};
 
-  int run(int argc, char** argv) {
-    std::optional<Options> options;
-    const int status = parse(argc, argv, options);
-    if (!options) return status;
-    return analyse(*options);
+// Analyses sources one at a time, with buffers kept from one to the next.
+class Analyst {
+ public:
+  Analyst(const AnalyzerProfile& profile, const Options& options, bool several)
+      : profile_(profile), options_(options), several_(several) {}
+
+  // Writes one source's report to out, whose bytes are dropped when it fails.
+  // Returns the status and what standard error should say.
+  Outcome analyse(const Source& source, ByteOutput& out) {
+    Outcome outcome;
+    const std::string quoted = source.path == "-" ? "standard input" : "'" + source.name + "'";
+    switch (reader_.open(source.path, kMaxSourceBytes)) {
+      case SourceReader::Outcome::Ready: break;
+      case SourceReader::Outcome::CannotOpen: return fail("cannot open " + quoted + ": " + reader_.cause());
+      case SourceReader::Outcome::CannotRead: return fail("cannot read " + quoted + ": " + reader_.cause());
+      case SourceReader::Outcome::NotText: return fail(quoted + " is not a text file: it holds NUL bytes");
+    }
+    PlaceFinder places;
+    reader_.setPlaceFinder(&places);
+    MarkResolver marks;
+    NoMarks noMarks;
+    std::size_t findings = 0;
+    switch (options_.form) {
+      case OutputForm::Report:
+      case OutputForm::Utf8Report: {
+        ReportWriter writer(out, options_.form == OutputForm::Report ? ReportForm::Gb18030 : ReportForm::Utf8);
+        profile_.scan(reader_, writer, noMarks);
+        break;
+      }
+      case OutputForm::Json: {
+        JsonReport json(out, several_ ? source.name : std::string(), places);
+        profile_.scan(reader_, json, marks);
+        json.finish(marks);
+        break;
+      }
+      case OutputForm::Diagnostics: {
+        DiagnosticsWriter diagnostics(out, source.path == "-" ? "<stdin>" : source.name, profile_.finding, places);
+        profile_.scan(reader_, diagnostics, noMarks);
+        findings = diagnostics.findings();
+        break;
+      }
+      case OutputForm::Html: {
+        // The page is made of the whole text.
+        return fail("--html is not available yet");
+      }
+    }
+    if (reader_.failed()) return fail("cannot read " + quoted + ": " + reader_.cause());
+    if (!reader_.sawText()) {
+      if (options_.form == OutputForm::Diagnostics) return outcome;
+      outcome.status = kNothingToAnalyse;
+      outcome.messages = (several_ ? source.name + ": " : std::string()) + std::string(kNoSource) + "\n";
+      return outcome;
+    }
+    if (findings > 0) outcome.status = kNothingToAnalyse;
+    return outcome;
+  }
+
+  Outcome fail(const std::string& message) const {
+    return {kFailed, std::string(profile_.consoleName) + ": " + message + "\n", {}};
   }
 
  private:
-  // Fills options, or returns the status to exit with (help, version, usage error).
-  int parse(int argc, char** argv, std::optional<Options>& options) {
-    Options parsed;
-    bool haveSource = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      if (!optionsEnded && (arg == "-h" || arg == "--help")) {
-        printHelp();
-        return kAnalysed;
-      }
-      if (!optionsEnded && arg == "--version") {
-        std::printf("%s %s\n", profile_.consoleName.data(), ANALYZERS_VERSION);
-        return kAnalysed;
-      }
-      if (!optionsEnded && (arg == "-o" || arg == "--output")) {
-        if (i + 1 == argc) return usageError("option '" + arg + "' needs a file name");
-        parsed.output = argv[++i];
-      } else if (!optionsEnded && arg.starts_with("--output=")) {
-        parsed.output = arg.substr(9);
-      } else if (!optionsEnded && arg == "--utf8") {
-        parsed.utf8 = true;
-      } else if (!optionsEnded && arg == "--json") {
-        parsed.json = true;
-      } else if (!optionsEnded && arg == "--") {
-        optionsEnded = true;
-      } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-        return usageError("unknown option '" + arg + "'");
-      } else if (haveSource) {
-        return usageError("only one source file can be analysed at a time");
-      } else {
-        parsed.source = arg;
-        haveSource = true;
-      }
+  const AnalyzerProfile& profile_;
+  const Options& options_;
+  bool several_;
+  SourceReader reader_;
+};
+
+// The extension a report written to a folder takes.
+std::string_view reportExtension(OutputForm form) { return form == OutputForm::Html ? ".html" : ".txt"; }
+
+// True when the reports of several sources go on one after the other in one
+// output, each naming its source.
+bool streams(OutputForm form) { return form == OutputForm::Json || form == OutputForm::Diagnostics; }
+
+// True when what a source's analysis wrote is kept: it was analysed, or, with
+// --diagnostics, something was found.
+bool keeps(OutputForm form, const Outcome& outcome) {
+  return outcome.status == kAnalysed || (outcome.status == kNothingToAnalyse && form == OutputForm::Diagnostics);
+}
+
+class Console {
+ public:
+  Console(const AnalyzerProfile& profile, const Options& options) : profile_(profile), options_(options) {}
+
+  int run() {
+    list_ = ListSources(options_.sources, profile_.sourceExtensions);
+    for (const std::string& error : list_.errors) failWith(error);
+    for (const std::string& folder : list_.empty) {
+      note({options_.form == OutputForm::Diagnostics ? kAnalysed : kNothingToAnalyse,
+            std::string(profile_.consoleName) + ": '" + folder + "' holds no source (" +
+                std::string(profile_.sourceExtensions) + ")\n",
+            {}});
     }
-    if (!haveSource) return usageError("no source file given");
-    if (parsed.output && parsed.output->empty()) return usageError("the report file name is empty");
-    options = std::move(parsed);
-    return kAnalysed;
+    if (options_.form == OutputForm::Html && list_.several && !options_.output)
+      return usage("several pages need a folder to go to: name it with -o");
+    toFolder_ = list_.several && options_.output && !streams(options_.form);
+    if (toFolder_) {
+      std::error_code error;
+      fs::create_directories(*options_.output, error);
+      if (!fs::is_directory(*options_.output)) {
+        failWith("cannot create '" + *options_.output + "': " + (error ? error.message() : "Not a folder"));
+        return status_;
+      }
+    } else if (options_.output) {
+      // One report file: never the source itself.
+      for (const Source& source : list_.sources)
+        if (source.path != "-" && SameFile(source.path, *options_.output))
+          return failWith("'" + *options_.output + "' is the source '" + source.name + "': the report would replace it");
+    }
+    if (list_.sources.empty()) return status_;
+    if (options_.output && !toFolder_) return runToFile();
+    return list_.several ? runInOrder() : runToStandardOutput();
   }
 
-  int analyse(const Options& options) {
-    const std::string sourceName = options.source == "-" ? "standard input" : "'" + options.source + "'";
-    SourceFile source = options.source == "-" ? ReadDescriptor(STDIN_FILENO, kMaxSourceBytes)
-                                              : ReadSourceFile(options.source, kMaxSourceBytes);
-    if (source.failure == SourceFile::Failure::CannotOpen)
-      return failure("cannot open " + sourceName + ": " + source.cause);
-    if (source.failure == SourceFile::Failure::CannotRead)
-      return failure("cannot read " + sourceName + ": " + source.cause);
+ private:
+  // One source's report as it is made, to standard output.
+  int runToStandardOutput() {
+    Analyst analyst(profile_, options_, false);
+    const Outcome outcome = analyst.analyse(list_.sources.front(), stdout_);
+    note(outcome);
+    if (!keeps(options_.form, outcome)) stdout_.discard();
+    if (!stdout_.flush()) failWith("cannot write standard output: " + std::string(std::strerror(stdout_.error())));
+    return status_;
+  }
 
-    std::optional<std::string> text =
-        LooksLikeRtf(source.bytes) ? AnalysedTextOfRtf(source.bytes) : AnalysedTextOfSource(source.bytes);
-    std::string().swap(source.bytes);  // the file is no longer needed
-    if (!text) return failure(sourceName + " is not a text file: it holds NUL bytes");
-    if (HoldsOnlyLineBreaks(*text)) {
-      // "请输入源代码": there is no source to analyse.
-      std::fputs("\xE8\xAF\xB7\xE8\xBE\x93\xE5\x85\xA5\xE6\xBA\x90\xE4\xBB\xA3\xE7\xA0\x81\n", stderr);
-      return kNothingToAnalyse;
+  // Every report into one file, replaced only once it is complete.
+  int runToFile() {
+    SafeFile file(*options_.output);
+    Analyst analyst(profile_, options_, list_.several);
+    if (file.isOpen()) {
+      if (!list_.several) {
+        const Outcome outcome = analyst.analyse(list_.sources.front(), file);
+        note(outcome);
+        if (!keeps(options_.form, outcome)) return status_;
+      } else {
+        for (const Source& source : list_.sources) {
+          StringOutput out;
+          const Outcome outcome = analyst.analyse(source, out);
+          note(outcome);
+          if (keeps(options_.form, outcome)) file.write(out.bytes());
+        }
+      }
     }
-
-    if (!options.output) {
-      DescriptorOutput out(STDOUT_FILENO);
-      report(options, *text, out);
-      if (!out.flush()) return failure("cannot write standard output: " + std::string(std::strerror(out.error())));
-      return kAnalysed;
-    }
-    SafeFile file(*options.output);
-    if (file.isOpen()) report(options, *text, file);
     if (!file.commit()) {
       const std::string verb = file.failure() == SafeFile::Failure::WriteError ? "write" : "create";
-      return failure("cannot " + verb + " '" + *options.output + "': " + file.cause());
+      failWith("cannot " + verb + " '" + *options_.output + "': " + file.cause());
     }
-    return kAnalysed;
+    return status_;
   }
 
-  void report(const Options& options, std::string_view text, ByteOutput& out) {
-    if (options.json) {
-      JsonReport json(out);
-      MarkResolver marks;
-      WholeText whole(text);
-      profile_.scan(whole, json, marks);
-      json.finish(marks);
-    } else {
-      ReportWriter writer(out, options.utf8 ? ReportForm::Utf8 : ReportForm::Gb18030);
-      NoMarks noMarks;
-      WholeText whole(text);
-      profile_.scan(whole, writer, noMarks);
+  // Each source's report to standard output or to its own file in the
+  // folder, the sources shared out over the cores; what they say is told in
+  // the order of the sources.
+  int runInOrder() {
+    const std::size_t count = list_.sources.size();
+    const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
+    outcomes_.assign(count, std::nullopt);
+    if (toFolder_) takeReportNames();
+    if (workers == 1) {
+      Analyst analyst(profile_, options_, list_.several);
+      for (std::size_t i = 0; i < count; ++i) {
+        outcomes_[i] = work(analyst, i);
+        if (!emit(i)) break;
+      }
+      return status_;
+    }
+    // Outcomes may wait for their turn, but only a few: their output is held.
+    const std::size_t waiting = 2 * workers;
+    std::vector<std::thread> threads;
+    for (std::size_t w = 0; w < workers; ++w)
+      threads.emplace_back([this, waiting] {
+        Analyst analyst(profile_, options_, list_.several);
+        while (true) {
+          const std::size_t i = next_.fetch_add(1);
+          if (i >= outcomes_.size()) return;
+          Outcome outcome = work(analyst, i);
+          std::unique_lock lock(mutex_);
+          // Keep a bounded number of outcomes waiting to be told.
+          room_.wait(lock, [&] { return i < emitted_ + waiting || stop_; });
+          outcomes_[i] = std::move(outcome);
+          ready_.notify_all();
+        }
+      });
+    for (std::size_t i = 0; i < count; ++i) {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [&] { return outcomes_[i].has_value(); });
+      lock.unlock();
+      const bool going = emit(i);
+      lock.lock();
+      ++emitted_;
+      if (!going) {
+        stop_ = true;
+        next_ = outcomes_.size();
+      }
+      room_.notify_all();
+      if (!going) break;
+    }
+    for (std::thread& thread : threads) thread.join();
+    return status_;
+  }
+
+  // Analyses source i: into its file in the folder, or into memory.
+  Outcome work(Analyst& analyst, std::size_t i) {
+    const Source& source = list_.sources[i];
+    if (!toFolder_) {
+      StringOutput out;
+      Outcome outcome = analyst.analyse(source, out);
+      if (keeps(options_.form, outcome)) {
+        if (!streams(options_.form)) outcome.output = header(source.name);
+        outcome.output += out.bytes();
+      }
+      return outcome;
+    }
+    if (!reportNames_[i]) return analyst.fail("'" + source.name + "': its report would replace " + reportClash_[i]);
+    const std::string& target = *reportNames_[i];
+    std::error_code error;
+    fs::create_directories(fs::path(target).parent_path(), error);
+    SafeFile file(target);
+    if (!file.isOpen()) return analyst.fail("cannot create '" + target + "': " + file.cause());
+    Outcome outcome = analyst.analyse(source, file);
+    if (outcome.status != kAnalysed) return outcome;  // the file is not put in place
+    if (!file.commit()) {
+      const std::string verb = file.failure() == SafeFile::Failure::WriteError ? "write" : "create";
+      return analyst.fail("cannot " + verb + " '" + target + "': " + file.cause());
+    }
+    return outcome;
+  }
+
+  // Where each source's report goes in the folder. Two reports never land on
+  // one path, and no report replaces a source.
+  void takeReportNames() {
+    std::set<std::string> taken;
+    reportNames_.assign(list_.sources.size(), std::nullopt);
+    reportClash_.assign(list_.sources.size(), {});
+    const fs::path folder(*options_.output);
+    for (std::size_t i = 0; i < list_.sources.size(); ++i) {
+      const Source& source = list_.sources[i];
+      const std::string target =
+          (folder / fs::path(source.reportName + std::string(reportExtension(options_.form)))).lexically_normal().string();
+      if (!taken.insert(target).second) {
+        reportClash_[i] = "the report of an earlier source, '" + target + "'";
+        continue;
+      }
+      const auto replaced = std::find_if(list_.sources.begin(), list_.sources.end(), [&](const Source& other) {
+        return other.path != "-" && SameFile(other.path, target);
+      });
+      if (replaced != list_.sources.end()) {
+        reportClash_[i] = "the source '" + replaced->name + "'";
+        continue;
+      }
+      reportNames_[i] = target;
     }
   }
 
-  void printHelp() const {
-    std::printf(
-        "Usage: %s [OPTION]... FILE\n"
-        "%s\n"
-        "\n"
-        "FILE is read as UTF-8 or UTF-16 when it says so with a byte-order mark, as\n"
-        "UTF-8 when it is valid UTF-8, and as GBK (GB18030) otherwise. A FILE that\n"
-        "begins with {\\rtf is rich text: its text is analysed. With FILE -,\n"
-        "standard input is read.\n"
-        "\n"
-        "  -o, --output REPORT  write the report to the file REPORT, replaced only\n"
-        "                       once it is complete\n"
-        "      --utf8           write UTF-8 with LF line ends instead of GBK with\n"
-        "                       CR LF: use it to read the report in a Linux terminal\n"
-        "      --json           write one JSON object: the report lines and the\n"
-        "                       mark-up of the analysed text\n"
-        "  -h, --help           show this help and exit\n"
-        "      --version        show the version and exit\n"
-        "\n"
-        "Without -o the report goes to standard output, as GBK text with CR LF line\n"
-        "ends, as the desktop program exports it.\n"
-        "\n"
-        "Exit status: 0 when the source was analysed, 1 when it holds nothing but\n"
-        "line breaks, 2 when it or the report could not be read or written.\n",
-        profile_.consoleName.data(), profile_.purpose.data());
+  // Tells what source i came to; false when standard output fails.
+  bool emit(std::size_t i) {
+    Outcome outcome = std::move(*outcomes_[i]);
+    outcomes_[i].reset();
+    if (!outcome.output.empty()) {
+      stdout_.write(outcome.output);
+      if (!stdout_.flush()) {
+        failWith("cannot write standard output: " + std::string(std::strerror(stdout_.error())));
+        return false;
+      }
+    }
+    note(outcome);
+    return true;
   }
 
-  int usageError(const std::string& message) const {
+  std::string header(const std::string& name) const {
+    const std::string line = "==> " + name + " <==";
+    return options_.form == OutputForm::Utf8Report ? line + "\n" : Utf8ToGb18030(line) + "\r\n";
+  }
+
+  void note(const Outcome& outcome) {
+    std::fputs(outcome.messages.c_str(), stderr);
+    status_ = std::max(status_, outcome.status);
+  }
+
+  int failWith(const std::string& message) {
+    note({kFailed, std::string(profile_.consoleName) + ": " + message + "\n", {}});
+    return status_;
+  }
+
+  int usage(const std::string& message) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", profile_.consoleName.data(),
                  message.c_str(), profile_.consoleName.data());
     return kFailed;
   }
 
-  int failure(const std::string& message) const {
-    std::fprintf(stderr, "%s: %s\n", profile_.consoleName.data(), message.c_str());
-    return kFailed;
-  }
-
   const AnalyzerProfile& profile_;
+  const Options& options_;
+  SourceList list_;
+  bool toFolder_ = false;
+  std::vector<std::optional<std::string>> reportNames_;
+  std::vector<std::string> reportClash_;
+  int status_ = kAnalysed;
+  DescriptorOutput stdout_{STDOUT_FILENO};
+
+  // Shared with the workers.
+  std::vector<std::optional<Outcome>> outcomes_;
+  std::atomic<std::size_t> next_ = 0;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::size_t emitted_ = 0;
+  bool stop_ = false;
 };
 
 }  // namespace
 
 int RunConsole(const AnalyzerProfile& profile, int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write error, not a crash
-  return Console(profile).run(argc, argv);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error too
+  const std::variant<Options, int> options = ParseOptions(profile, argc, argv);
+  if (const int* status = std::get_if<int>(&options)) return *status;
+  return Console(profile, std::get<Options>(options)).run();
 }

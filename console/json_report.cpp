@@ -4,25 +4,22 @@
 
 void AppendJsonString(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
+  std::string valid;
+  if (!CheckUtf8(text).valid) {
+    std::u16string decoded;
+    DecodeUtf8(text, decoded);
+    EncodeUtf8(decoded, valid);
+    text = valid;
+  }
   out.push_back('"');
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (u < 0x20) {
           out += "\\u00";
@@ -36,13 +33,29 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-JsonReport::JsonReport(ByteOutput& output) : output_(output) { output_.write("{\"lines\": ["); }
+JsonReport::JsonReport(ByteOutput& output, std::string_view file, PlaceFinder& places)
+    : output_(output), places_(places) {
+  scratch_ = "{";
+  if (!file.empty()) {
+    scratch_ += "\"file\": ";
+    AppendJsonString(file, scratch_);
+    scratch_ += ", ";
+  }
+  scratch_ += "\"lines\": [";
+  output_.write(scratch_);
+}
 
-void JsonReport::addLine(std::string_view line, SourceSpan) {
+void JsonReport::addLine(std::string_view line, SourceSpan from) {
   scratch_.assign(firstLine_ ? "" : ", ");
   firstLine_ = false;
   AppendJsonString(Gb18030ToUtf8(line), scratch_);
   output_.write(scratch_);
+  if (from.somewhere()) {
+    const SourcePlace place = places_.placeOf(from.start);
+    positions_.emplace_back(static_cast<std::uint32_t>(place.line), static_cast<std::uint32_t>(place.column));
+  } else {
+    positions_.emplace_back(kNowhere, kNowhere);
+  }
 }
 
 namespace {
@@ -58,16 +71,32 @@ void appendRun(const MarkRun& run, std::string& out) {
 }  // namespace
 
 void JsonReport::finish(const MarkResolver& marks) {
-  // The runs may be many: written as they come, in pieces.
+  // Positions and runs may be many: written as they come, in pieces.
   std::string& out = scratch_;
-  out.assign("],\n \"colors\": [");
-  const char* separator = "";
   auto emit = [&] {
     if (out.size() > (1u << 16)) {
       output_.write(out);
       out.clear();
     }
   };
+  out.assign("], \"positions\": [");
+  const char* separator = "";
+  for (const auto& [line, column] : positions_) {
+    out += separator;
+    if (line == kNowhere) {
+      out += "null";
+    } else {
+      out += '[';
+      out += std::to_string(line);
+      out += ", ";
+      out += std::to_string(column);
+      out += ']';
+    }
+    separator = ", ";
+    emit();
+  }
+  out += "], \"colors\": [";
+  separator = "";
   for (const MarkRun& run : marks.colors()) {
     out += separator;
     appendRun(run, out);
@@ -75,7 +104,7 @@ void JsonReport::finish(const MarkResolver& marks) {
     separator = ", ";
     emit();
   }
-  out += "],\n \"bold\": [";
+  out += "], \"bold\": [";
   separator = "";
   for (const MarkRun& run : marks.bold()) {
     out += separator;

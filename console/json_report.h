@@ -1,30 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "marks.h"
 #include "files.h"
+#include "marks.h"
 #include "sinks.h"
+#include "source_places.h"
 
-// Writes the outcome of a scan as one JSON object (UTF-8):
-//   {"lines": ["x   标识符", ...],
+// Writes the outcome of a scan as one JSON object on one line (UTF-8):
+//   {"file": "a.pas",                     (only when the caller names it)
+//    "lines": ["x   标识符", ..., "分析完毕！"],
+//    "positions": [[1, 1], ..., null],
 //    "colors": [[start, length, "navy"|"green"], ...],
 //    "bold": [[start, length], ...]}
-// "lines" are the scan's lines exactly as it added them; the runs are the
-// final mark-up of the analysed text, maximal and in order, with 0-based byte
-// offsets. Lines are written as they come; the runs at finish().
+// "lines" are the scan's lines exactly as it added them; "positions" gives
+// for each the 1-based line and column where it comes from in the source
+// (null for "分析完毕！"); the runs are the final mark-up of the analysed text,
+// maximal and in order, in 0-based byte offsets. Lines are written as they
+// come, the rest at finish().
 class JsonReport final : public LineSink {
  public:
-  explicit JsonReport(ByteOutput& output);
+  // places finds the lines' positions: it must see every piece of the text.
+  JsonReport(ByteOutput& output, std::string_view file, PlaceFinder& places);
   void addLine(std::string_view line, SourceSpan from) override;
   void finish(const MarkResolver& marks);
 
  private:
+  static constexpr std::uint32_t kNowhere = 0;
   ByteOutput& output_;
+  PlaceFinder& places_;
   std::string scratch_;
   bool firstLine_ = true;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> positions_;  // line 0: nowhere
 };
 
-// Appends text (UTF-8) as a JSON string literal.
+// Appends text (UTF-8) as a JSON string literal; bytes that are not UTF-8
+// become U+FFFD.
 void AppendJsonString(std::string_view text, std::string& out);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,13 +53,14 @@ TEST(PaslexCli, Utf8ForATerminal) {
   EXPECT_EQ(result.out, "a   标识符\n;   分隔符\n分析完毕！\n");
 }
 
-TEST(PaslexCli, JsonGivesLinesAndMarkUp) {
-  const Result result = run(kPaslex, {"--json", "-"}, "if {c} 'x\r\n");
+TEST(PaslexCli, JsonGivesLinesPositionsAndMarkUp) {
+  const Result result = run(kPaslex, {"--json", "-"}, "if {c} 'x\r\n\t中 y\r\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
-            "{\"lines\": [\"if   关键字\", \"'x\\r   错误引用的常量字符串\", \"分析完毕！\"],\n"
-            " \"colors\": [[3, 3, \"navy\"], [7, 3, \"green\"]],\n"
-            " \"bold\": [[0, 2]]}\n");
+            "{\"lines\": [\"if   关键字\", \"'x\\r   错误引用的常量字符串\", \"y   标识符\", \"分析完毕！\"], "
+            "\"positions\": [[1, 1], [1, 8], [2, 4], null], "
+            "\"colors\": [[3, 3, \"navy\"], [7, 3, \"green\"]], "
+            "\"bold\": [[0, 2]]}\n");
 }
 
 TEST(CeqcheckCli, LinesEndingInBreaksEndOnce) {
@@ -68,7 +71,8 @@ TEST(CeqcheckCli, LinesEndingInBreaksEndOnce) {
 
 TEST(CeqcheckCli, JsonHasNoMarkUp) {
   const Result result = run(kCeqcheck, {"--json", "-"}, "if(a=b)\n");
-  EXPECT_EQ(result.out, "{\"lines\": [\"if(a=b)\\r\", \"分析完毕！\"],\n \"colors\": [],\n \"bold\": []}\n");
+  EXPECT_EQ(result.out,
+            "{\"lines\": [\"if(a=b)\\r\", \"分析完毕！\"], \"positions\": [[1, 1], null], \"colors\": [], \"bold\": []}\n");
 }
 
 TEST(ConsoleTools, SourceWithoutCharactersIsRefused) {
@@ -128,7 +132,6 @@ TEST(ConsoleTools, InputErrors) {
     std::string message;
   } cases[] = {
       {"missing", dir.file("missing.pas"), "cannot open '" + dir.file("missing.pas") + "': No such file or directory"},
-      {"directory", dir.file("folder"), "cannot open '" + dir.file("folder") + "': Is a directory"},
       {"FIFO", dir.file("fifo"), "cannot open '" + dir.file("fifo") + "': Not a regular file"},
       {"zeros", "/dev/zero", "cannot open '/dev/zero': Not a regular file"},
       {"random bytes", "/dev/urandom", "cannot open '/dev/urandom': Not a regular file"},
@@ -234,12 +237,183 @@ TEST(ConsoleTools, UsageAndHelp) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("ceqcheck-cli ", 0), 0u);
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"--bogus", "x"}, {"a", "b"}, {"-o"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--bogus", "x"}, {"x", "-o"},
+                                               {"--json", "--html", "x"}, {"--diagnostics", "x"}, {"-o", "", "x"}}) {
+    SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
     const Result result = run(kPaslex, args);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("Try 'paslex-cli --help'"), std::string::npos);
   }
+
+  // Only the C check has findings to give; its help says what its statuses mean.
+  EXPECT_EQ(help.out.find("--diagnostics"), std::string::npos);
+  const Result checkHelp = run(kCeqcheck, {"--help"});
+  EXPECT_NE(checkHelp.out.find("--diagnostics"), std::string::npos);
+  EXPECT_NE(checkHelp.out.find("0 when nothing was found, 1 when something was, 2 on an error"), std::string::npos);
+  EXPECT_EQ(checkHelp.out.find("mark-up"), std::string::npos);  // the C check makes none
+}
+
+TEST(ConsoleTools, OptionsAsGetoptTakesThem) {
+  TempDir dir;
+  WriteFileBytes(dir.file("p.pas"), "x:=1;\n");
+  const std::string want = Gbk("x   标识符\r\n:=   赋值运算符\r\n1   常数\r\n;   分隔符\r\n分析完毕！\r\n");
+  const std::vector<std::vector<std::string>> forms = {
+      {"-o", dir.file("r1"), dir.file("p.pas")},
+      {"-o" + dir.file("r2"), dir.file("p.pas")},
+      {"--output=" + dir.file("r3"), dir.file("p.pas")},
+      {dir.file("p.pas"), "--output", dir.file("r4")},
+      {"--", dir.file("p.pas"), "-o", dir.file("r5")},
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(forms[i].front());
+    const Result result = run(kPaslex, forms[i]);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("r" + std::to_string(i + 1))), want);
+  }
+  // After "--", "-o" is a source's name.
+  const Result ended = run(kPaslex, forms[4]);
+  EXPECT_EQ(ended.status, 2);
+  EXPECT_NE(ended.err.find("cannot open '-o'"), std::string::npos);
+}
+
+TEST(ConsoleTools, TheReportNeverReplacesTheSource) {
+  TempDir dir;
+  WriteFileBytes(dir.file("p.pas"), "x:=1;\n");
+  fs::create_symlink(dir.file("p.pas"), dir.file("link.pas"));
+  for (const std::string& output : {dir.file("p.pas"), dir.file("link.pas"), dir.path() + "/./p.pas"}) {
+    SCOPED_TRACE(output);
+    const Result result = run(kPaslex, {"-o", output, dir.file("p.pas")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("the report would replace it"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir.file("p.pas")), "x:=1;\n");
+  }
+}
+
+// A class's submissions: folders searched for sources, reports side by side.
+struct Tree {
+  TempDir dir;
+  Tree() {
+    fs::create_directories(dir.file("class/zhang/sub"));
+    fs::create_directories(dir.file("class/li"));
+    WriteFileBytes(dir.file("class/zhang/main.c"), "int x;\nif (a = b) x();\n");
+    WriteFileBytes(dir.file("class/zhang/sub/util.H"), Gbk("/* 工具 */ if (c == d) ok();\n\tif (e = 1) f();\n"));
+    WriteFileBytes(dir.file("class/zhang/notes.txt"), "if (a = b) not a source\n");
+    WriteFileBytes(dir.file("class/li/main.c"), "  if (x == 1) y();\n");
+  }
+  std::string path(std::string_view below) const { return dir.file(below); }
+};
+
+TEST(ConsoleTools, DiagnosticsForAFolderInTheFormEditorsRead) {
+  Tree tree;
+  const std::string root = tree.path("class");
+  const Result result = run(kCeqcheck, {"--diagnostics", root});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  const std::string finding = ": warning: \"=\" in an if condition; \"==\" may be meant [ceqcheck]\n";
+  EXPECT_EQ(result.out, root + "/zhang/main.c:2:1" + finding +
+                            "    2 | if (a = b) x();\n"
+                            "      | ^~~~~~~~~~~~~~~\n" +
+                            root + "/zhang/sub/util.H:2:2" + finding +
+                            "    2 | \tif (e = 1) f();\n"
+                            "      | \t^~~~~~~~~~~~~~~\n");
+
+  // Each finding's first line is what a compiler gives, as problem matchers
+  // and quickfix lists take it: FILE:LINE:COLUMN: warning: MESSAGE.
+  const std::regex gccStyle(R"(^(.*):(\d+):(\d+):\s+(warning|error):\s+(.*)$)");
+  std::size_t findings = 0;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, gccStyle)) continue;
+    ++findings;
+    EXPECT_TRUE(fs::exists(match[1].str())) << match[1];
+    EXPECT_EQ(match[4], "warning");
+  }
+  EXPECT_EQ(findings, 2u);
+
+  // Nothing found: 0. An unreadable source among good ones: its line, the others go on, 2.
+  EXPECT_EQ(run(kCeqcheck, {"--diagnostics", tree.path("class/li")}).status, 0);
+  const Result missing = run(kCeqcheck, {"--diagnostics", tree.path("class/li"), tree.path("gone.c"),
+                                         tree.path("class/zhang/main.c")});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "ceqcheck-cli: cannot open '" + tree.path("gone.c") + "': No such file or directory\n");
+  EXPECT_NE(missing.out.find(tree.path("class/zhang/main.c") + ":2:1: warning"), std::string::npos);
+}
+
+TEST(ConsoleTools, JsonLinesNameEachSource) {
+  Tree tree;
+  const Result result = run(kCeqcheck, {tree.path("class/li/main.c"), "--json", tree.path("class/zhang")});
+  EXPECT_EQ(result.status, 0);
+  const std::string z = tree.path("class/zhang");
+  EXPECT_EQ(result.out,
+            "{\"file\": \"" + tree.path("class/li/main.c") +
+                "\", \"lines\": [\"分析完毕！\"], \"positions\": [null], \"colors\": [], \"bold\": []}\n"
+                "{\"file\": \"" + z + "/main.c\", \"lines\": [\"if (a = b) x();\\r\", \"分析完毕！\"], "
+                "\"positions\": [[2, 1], null], \"colors\": [], \"bold\": []}\n"
+                "{\"file\": \"" + z + "/sub/util.H\", \"lines\": [\"if (e = 1) f();\\r\", \"分析完毕！\"], "
+                "\"positions\": [[2, 2], null], \"colors\": [], \"bold\": []}\n");
+}
+
+TEST(ConsoleTools, ReportsOfAFolderGoBelowTheOutputFolder) {
+  Tree tree;
+  fs::create_directories(tree.path("other/zhang"));
+  WriteFileBytes(tree.path("other/zhang/main.c"), "if (q = 1) ;\n");
+  const std::string out = tree.path("reports");
+  const Result result = run(kCeqcheck, {"-o", out, tree.path("class"), tree.path("other")});
+  // The second zhang/main.c would land on the first one's report: refused.
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "ceqcheck-cli: '" + tree.path("other/zhang/main.c") +
+                            "': its report would replace the report of an earlier source, '" + out +
+                            "/zhang/main.c.txt'\n");
+  EXPECT_EQ(ReadFileBytes(out + "/zhang/main.c.txt"), "if (a = b) x();\r\n" + Gbk("分析完毕！\r\n"));
+  EXPECT_EQ(ReadFileBytes(out + "/zhang/sub/util.H.txt"), "if (e = 1) f();\r\n" + Gbk("分析完毕！\r\n"));
+  EXPECT_EQ(ReadFileBytes(out + "/li/main.c.txt"), Gbk("分析完毕！\r\n"));
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out)) files += entry.is_regular_file() ? 1u : 0u;
+  EXPECT_EQ(files, 3u);
+}
+
+TEST(ConsoleTools, ManySourcesAreSharedOutInOrder) {
+  // More sources than cores: what they say comes in the order of the sources.
+  TempDir dir;
+  std::vector<std::string> args = {"--utf8"};
+  std::string want;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = dir.file("s" + std::to_string(100 + i) + ".pas");
+    WriteFileBytes(name, "v" + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i) * 1000, ';') + "\n");
+    args.push_back(name);
+    want += "==> " + name + " <==\nv" + std::to_string(i) + "   标识符\n";
+    for (int k = 0; k < i * 1000; ++k) want += ";   分隔符\n";
+    want += "分析完毕！\n";
+  }
+  const Result result = run(kPaslex, args);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out == want);
+}
+
+TEST(ConsoleTools, PlacesInALargeSource) {
+  // Several megabytes, read and analysed a piece at a time: the places run on.
+  std::string source;
+  for (int i = 0; i < 200000; ++i) source += "x = " + std::to_string(i) + "; /* 注释 */\n";
+  source += "\t中 if (a = b) y();\n";
+  const Result result = run(kCeqcheck, {"--diagnostics", "-"}, source);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "<stdin>:200001:4: warning: \"=\" in an if condition; \"==\" may be meant [ceqcheck]");
+  const Result json = run(kPaslex, {"--json", "-"}, source);
+  // x = 199999; / * ... * /   then "if" and "(" after a tab and 中.
+  EXPECT_NE(json.out.find("[200000, 1], [200000, 3], [200000, 5], [200000, 11], [200000, 13], [200000, 14], "
+                          "[200000, 19], [200000, 20], [200001, 4], [200001, 7]"),
+            std::string::npos);
+}
+
+TEST(ConsoleTools, FoldersWithoutSources) {
+  TempDir dir;
+  fs::create_directories(dir.file("empty"));
+  const Result result = run(kPaslex, {dir.file("empty")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "paslex-cli: '" + dir.file("empty") + "' holds no source (.pas .pp .dpr .lpr .inc)\n");
+  EXPECT_EQ(run(kCeqcheck, {"--diagnostics", dir.file("empty")}).status, 0);
 }
 
 }  // namespace

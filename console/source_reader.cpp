@@ -1,0 +1,249 @@
+#include "source_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "encoding.h"
+#include "files.h"
+#include "rtf_reader.h"
+#include "rtf_source.h"
+
+namespace {
+
+// Bytes are read this many at a time; a piece of text is about as long.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+// How far back from the end of what was read a cut is looked for.
+constexpr std::size_t kCutSearch = 4096;
+
+// The length of the start of bytes that holds whole UTF-8 sequences only: a
+// sequence cut off at the end is left for the next read.
+std::size_t wholeUtf8Prefix(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+    const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation: look further back
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+bool holdsNulUnit(std::string_view units) {
+  for (std::size_t i = 0; i + 1 < units.size(); i += 2)
+    if (units[i] == '\0' && units[i + 1] == '\0') return true;
+  return false;
+}
+
+}  // namespace
+
+// Where the bytes come from: an open file, which can be read again from its
+// start, or what standard input gave.
+class SourceReader::Bytes {
+ public:
+  Bytes(const std::string& path, std::uint64_t maxBytes) : file_(std::make_unique<InputFile>(path, maxBytes)) {}
+  explicit Bytes(std::string bytes) : memory_(std::move(bytes)) {}
+
+  bool isOpen() const { return !file_ || file_->isOpen(); }
+  const std::string& cause() const { return file_->cause(); }
+
+  // Reads up to n bytes; 0 at the end, -1 when reading failed (see errno).
+  ssize_t read(char* into, std::size_t n) {
+    if (!file_) {
+      const std::size_t count = std::min(n, memory_.size() - position_);
+      std::memcpy(into, memory_.data() + position_, count);
+      position_ += count;
+      return static_cast<ssize_t>(count);
+    }
+    while (true) {
+      const ssize_t count = ::read(file_->fd(), into, n);
+      if (count >= 0 || errno != EINTR) return count;
+    }
+  }
+
+  bool rewind() {
+    position_ = 0;
+    return !file_ || ::lseek(file_->fd(), 0, SEEK_SET) == 0;
+  }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  std::string memory_;
+  std::size_t position_ = 0;
+};
+
+char* SourceReader::Window::room(std::size_t count) {
+  if (end_ + count <= capacity_) return data_.get() + end_;
+  const std::size_t used = size();
+  if (used + count <= capacity_) {
+    std::memmove(data_.get(), data_.get() + begin_, used);
+  } else {
+    const std::size_t capacity = std::max(2 * capacity_, used + count);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used != 0) std::memcpy(data.get(), data_.get() + begin_, used);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  begin_ = 0;
+  end_ = used;
+  return data_.get() + end_;
+}
+
+SourceReader::SourceReader() = default;
+SourceReader::~SourceReader() = default;
+
+SourceReader::Outcome SourceReader::open(const std::string& path, std::uint64_t maxBytes) {
+  bytes_.reset();
+  cause_.clear();
+  whole_.reset();
+  window_.clear();
+  endOfBytes_ = false;
+  builder_ = AnalysedTextBuilder();
+  searched_ = handedOn_ = 0;
+  finished_ = sawText_ = false;
+
+  if (path == "-") {
+    SourceFile input = ReadDescriptor(STDIN_FILENO, maxBytes);
+    if (input.failure != SourceFile::Failure::None) {
+      cause_ = input.cause;
+      return input.failure == SourceFile::Failure::CannotOpen ? Outcome::CannotOpen : Outcome::CannotRead;
+    }
+    bytes_ = std::make_unique<Bytes>(std::move(input.bytes));
+  } else {
+    bytes_ = std::make_unique<Bytes>(path, maxBytes);
+    if (!bytes_->isOpen()) {
+      cause_ = bytes_->cause();
+      return Outcome::CannotOpen;
+    }
+  }
+  if (!detect()) return cause_.empty() ? Outcome::NotText : Outcome::CannotRead;
+  if (whole_) return Outcome::Ready;
+  // Again from the start, the byte-order mark left off.
+  window_.clear();
+  endOfBytes_ = false;
+  if (!bytes_->rewind()) {
+    cause_ = std::strerror(errno);
+    return Outcome::CannotRead;
+  }
+  while (window_.size() < format_.bomLength && fill()) {
+  }
+  window_.consume(std::min(format_.bomLength, window_.size()));
+  return cause_.empty() ? Outcome::Ready : Outcome::CannotRead;
+}
+
+// Reads the bytes through once: rich text is taken whole; any other source's
+// encoding is told as DetectSourceFormat would tell it for the whole file.
+// False when the bytes are no text, or could not be read (then cause_ says).
+bool SourceReader::detect() {
+  while (window_.size() < 5 && fill()) {
+  }
+  if (!cause_.empty()) return false;
+  if (LooksLikeRtf(window_.view())) {
+    while (fill()) {
+    }
+    if (!cause_.empty()) return false;
+    whole_ = AnalysedTextOfRtf(window_.view());
+    return true;
+  }
+
+  const std::string_view start = window_.view();
+  const bool utf16 = start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
+  const bool utf8Mark = start.starts_with("\xEF\xBB\xBF");
+  if (utf16) {
+    format_ = {start[0] == '\xFF' ? SourceEncoding::Utf16LE : SourceEncoding::Utf16BE, 2};
+    window_.consume(2);
+  }
+  Utf8Check utf8;
+  while (true) {
+    const std::string_view bytes = window_.view();
+    std::size_t used = bytes.size();
+    if (utf16) {
+      used &= ~std::size_t{1};  // whole units; a NUL unit makes it no text
+      if (holdsNulUnit(bytes.substr(0, used))) return false;
+    } else {
+      if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return false;
+      if (!utf8Mark && utf8.valid) {
+        used = endOfBytes_ ? bytes.size() : wholeUtf8Prefix(bytes);
+        const Utf8Check part = CheckUtf8(bytes.substr(0, used));
+        utf8.valid = part.valid;
+        utf8.multibyte = utf8.multibyte || part.multibyte;
+      }
+    }
+    window_.consume(used);
+    if (endOfBytes_) break;
+    fill();
+  }
+  if (!cause_.empty()) return false;
+  if (!utf16)
+    format_ = utf8Mark                        ? SourceFormat{SourceEncoding::Utf8, 3}
+              : utf8.valid && utf8.multibyte ? SourceFormat{SourceEncoding::Utf8, 0}
+                                             : SourceFormat{SourceEncoding::Gb18030, 0};
+  return true;
+}
+
+bool SourceReader::fill() {
+  if (endOfBytes_) return false;
+  const ssize_t count = bytes_->read(window_.room(kChunk), kChunk);
+  if (count < 0) cause_ = std::strerror(errno);
+  if (count <= 0) {
+    endOfBytes_ = true;
+    return false;
+  }
+  window_.added(static_cast<std::size_t>(count));
+  return true;
+}
+
+std::string_view SourceReader::next() {
+  if (finder_) finder_->endPiece();  // while the piece handed on last is still there
+  builder_.dropFront(handedOn_);
+  searched_ -= handedOn_;
+  handedOn_ = 0;
+  if (finished_) return {};
+  if (whole_) {
+    finished_ = true;
+    return hand(*whole_);
+  }
+  while (true) {
+    if (window_.size() < kChunk) fill();
+    // A cut that decoding may take apart, near the end of what was read; with
+    // none yet, more is read.
+    std::size_t cut = window_.size();
+    if (!endOfBytes_) {
+      cut = SliceEnd(format_.encoding, window_.view(), 0, cut - std::min(cut, kCutSearch));
+      if (cut == window_.size()) {
+        fill();
+        continue;
+      }
+    }
+    decoded_.clear();
+    DecodeSource(format_.encoding, window_.view().substr(0, cut), decoded_);
+    builder_.append(decoded_);
+    window_.consume(cut);
+    // Whole lines go on as a piece; the line still open waits.
+    const std::string_view text = builder_.text();
+    const void* lineFeed = searched_ < text.size() ? ::memrchr(text.data() + searched_, '\n', text.size() - searched_)
+                                                   : nullptr;
+    searched_ = text.size();
+    if (lineFeed != nullptr) {
+      handedOn_ = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1;
+      return hand(text.substr(0, handedOn_));
+    }
+    if (endOfBytes_ && window_.size() == 0) break;
+  }
+  finished_ = true;
+  whole_ = builder_.finish();
+  return hand(*whole_);
+}
+
+std::string_view SourceReader::hand(std::string_view piece) {
+  if (!sawText_ && piece.find_first_not_of("\r\n") != std::string_view::npos) sawText_ = true;
+  if (finder_ && !piece.empty()) finder_->addPiece(piece);
+  return piece;
+}
+
+std::string SourceReader::readRest() {
+  std::string text;
+  for (std::string_view piece = next(); !piece.empty(); piece = next()) text.append(piece);
+  return text;
+}

@@ -44,35 +44,28 @@ struct Window {
   TForm1 form;
 };
 
-// One character per position of the document: '|' for a line break, else
-// '.', 'n' navy or 'g' green for colours, and '.' or 'B' for bold.
-QString pictureOf(QTextDocument* document, QChar (*describe)(const QTextCharFormat&)) {
-  const QString raw = document->toRawText();
+// One character per position of the editor's text as it is shown: '|' for a
+// line break, else '.', 'n' navy or 'g' green for colours, and '.' or 'B' for
+// bold.
+QString pictureOf(const SourceEditor* editor, QChar (*describe)(const QTextCharFormat&)) {
+  const QString raw = editor->document()->toRawText();
   QString picture;
-  for (int i = 0; i < raw.size(); ++i) {
-    if (raw[i] == QChar::ParagraphSeparator) {
-      picture += u'|';
-      continue;
-    }
-    QTextCursor cursor(document);
-    cursor.setPosition(i);
-    cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
-    picture += describe(cursor.charFormat());
-  }
+  for (int i = 0; i < raw.size(); ++i)
+    picture += raw[i] == QChar::ParagraphSeparator ? QChar(u'|') : describe(editor->shownFormat(i));
   while (picture.endsWith(u'.') || picture.endsWith(u'|')) picture.chop(1);
   return picture;
 }
 
-QString colorsOf(QTextDocument* document) {
-  return pictureOf(document, [](const QTextCharFormat& format) {
+QString colorsOf(const SourceEditor* editor) {
+  return pictureOf(editor, [](const QTextCharFormat& format) {
     if (!format.hasProperty(QTextFormat::ForegroundBrush)) return QChar(u'.');
     const QColor color = format.foreground().color();
     return QChar(color == QColor(0, 0, 128) ? u'n' : color == QColor(0, 128, 0) ? u'g' : u'?');
   });
 }
 
-QString boldOf(QTextDocument* document) {
-  return pictureOf(document,
+QString boldOf(const SourceEditor* editor) {
+  return pictureOf(editor,
                    [](const QTextCharFormat& format) { return QChar(format.fontWeight() == QFont::Bold ? u'B' : u'.'); });
 }
 
@@ -106,7 +99,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.form.pos(), position);
     QCOMPARE(w.form.size(), client);
     QCOMPARE(w.form.minimumSize(), client);
-    QCOMPARE(w.form.maximumSize(), client);
+    QVERIFY(w.form.maximumSize().width() > 10000);  // it may be maximised
     QCOMPARE(w.form.Panel4->text(), paneTitle);
     QCOMPARE(w.form.Panel5->text(), QString("分析结果"));
     QVERIFY(w.form.RichEdit1->document()->isEmpty());
@@ -348,8 +341,8 @@ class WindowTest : public QObject {
     Window w(kPaslexProfile);
     w.form.RichEdit1->setPlainText(source);
     w.form.Button3->click();
-    QCOMPARE(colorsOf(w.form.RichEdit1->document()), colors);
-    QCOMPARE(boldOf(w.form.RichEdit1->document()), bold);
+    QCOMPARE(colorsOf(w.form.RichEdit1), colors);
+    QCOMPARE(boldOf(w.form.RichEdit1), bold);
     QCOMPARE(w.form.RichEdit1->toPlainText(), source);
   }
 
@@ -364,14 +357,22 @@ class WindowTest : public QObject {
     QCOMPARE(w.form.RichEdit1->textCursor().selectedText(), QString("begin"));
   }
 
-  void marksAreOneUndoStep() {
+  void markUpIsNoEditToUndo() {
+    // The mark-up lies over the text: a compile adds no undo step, and undoing
+    // an edit made after it leaves none of the mark-up on other characters.
     Window w(kPaslexProfile);
     w.form.RichEdit1->setPlainText("{c} begin 'x'");
     w.form.Button3->click();
-    QCOMPARE(colorsOf(w.form.RichEdit1->document()), QString("nnn.......ggg"));
+    QCOMPARE(colorsOf(w.form.RichEdit1), QString("nnn.......ggg"));
+    QVERIFY(!w.form.RichEdit1->document()->isUndoAvailable());
+    QTextCursor cursor(w.form.RichEdit1->document());
+    cursor.insertText("ab ");
+    QCOMPARE(colorsOf(w.form.RichEdit1), QString("...nnn.......ggg"));
+    QCOMPARE(boldOf(w.form.RichEdit1), QString(".......BBBBB"));
     w.form.RichEdit1->undo();
-    QCOMPARE(colorsOf(w.form.RichEdit1->document()), QString());
-    QCOMPARE(boldOf(w.form.RichEdit1->document()), QString());
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("{c} begin 'x'"));
+    QCOMPARE(colorsOf(w.form.RichEdit1), QString("nnn.......ggg"));
+    QCOMPARE(boldOf(w.form.RichEdit1), QString("....BBBBB"));
   }
 
   void importDialogSettings_data() {
@@ -443,12 +444,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QTextDocument* document = w.form.RichEdit1->document();
     QCOMPARE(w.form.RichEdit1->toPlainText(), QString("begin xyzrc\n中{k}\n"));
-    auto format = [&](int position) {
-      QTextCursor cursor(document);
-      cursor.setPosition(position);
-      cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-      return cursor.charFormat();
-    };
+    auto format = [&](int position) { return w.form.RichEdit1->shownFormat(position); };
     QCOMPARE(format(0).fontWeight(), QFont::Bold);
     QVERIFY(format(6).fontItalic());
     QVERIFY(format(7).fontUnderline());
@@ -488,8 +484,8 @@ class WindowTest : public QObject {
     w.form.Button3->click();
     QCOMPARE(w.form.Memo2->toPlainText(),
              QString("s   标识符\n:=   赋值运算符\n中文   常量字符串\n;   分隔符\nbegin   关键字\nend   关键字\n分析完毕！"));
-    QCOMPARE(colorsOf(w.form.RichEdit1->document()), QString("nnnn...gggg.|nnnnnn"));
-    QCOMPARE(boldOf(w.form.RichEdit1->document()), QString("............|......BBBBB.BBB"));
+    QCOMPARE(colorsOf(w.form.RichEdit1), QString("nnnn...gggg.|nnnnnn"));
+    QCOMPARE(boldOf(w.form.RichEdit1), QString("............|......BBBBB.BBB"));
   }
 
   void everyRichTextSampleCompilesLikeItsText_data() {
@@ -598,7 +594,7 @@ class WindowTest : public QObject {
       QVERIFY(w.dialogs.boxes[0].error);
       // The editor keeps its text and its formatting; the results stay.
       QCOMPARE(w.form.RichEdit1->toPlainText(), QString("if (a = b) keep();"));
-      QCOMPARE(boldOf(w.form.RichEdit1->document()), QString("...........BBBB"));
+      QCOMPARE(boldOf(w.form.RichEdit1), QString("...........BBBB"));
       QCOMPARE(w.form.Memo2->toPlainText(), QString("if (a = b) keep();\n分析完毕！"));
     }
   }

@@ -1,14 +1,111 @@
 #include "results_list.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
 
 #include "encoding.h"
-#include "report.h"
 #include "qt_text.h"
+#include "report.h"
+
+namespace {
+
+// What a block of the list knows of itself: how many lines it held when it
+// was made, its length then, and where each of its lines comes from. A block
+// the user has since changed counts its lines afresh and leads nowhere.
+struct ResultBlock final : QTextBlockUserData {
+  ResultBlock(int lineCount, int blockLength, std::vector<DocSpan> lineSpans)
+      : lines(lineCount), length(blockLength), spans(std::move(lineSpans)) {}
+  int lines;
+  int length;
+  std::vector<DocSpan> spans;
+};
+
+bool isAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool holdsBreak(std::string_view bytes) { return bytes.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+void ResultLines::append(std::string_view gb18030) {
+  if (isAscii(gb18030)) {
+    const qsizetype base = text_.size();
+    text_.resize(base + static_cast<qsizetype>(gb18030.size()));
+    for (std::size_t k = 0; k < gb18030.size(); ++k)
+      text_[base + static_cast<qsizetype>(k)] = QChar(static_cast<char16_t>(gb18030[k]));
+    return;
+  }
+  scratch_.clear();
+  DecodeGb18030(gb18030, scratch_);
+  text_.append(reinterpret_cast<const QChar*>(scratch_.data()), static_cast<qsizetype>(scratch_.size()));
+}
+
+DocSpan ResultLines::spanOf(SourceSpan from) const {
+  if (!from.somewhere() || from.length == 0) return {};
+  const PositionMap::Units first = map_.unitsOf(from.start);
+  const PositionMap::Units last = map_.unitsOf(from.start + from.length - 1);
+  return {static_cast<int>(first.begin), static_cast<int>(last.begin + last.length)};
+}
+
+void ResultLines::addLine(std::string_view line, SourceSpan from) {
+  const DocSpan span = spanOf(from);
+  ForEachShownLine(line, [&](std::string_view shown) {
+    append(shown);
+    text_.append(u'\n');
+    spans_.push_back(span);
+  });
+}
+
+void ResultLines::addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) {
+  if (holdsBreak(token) || holdsBreak(label)) return LineSink::addLabelledLine(token, label, from);
+  // Most lines are a token and one of a few labels: each label is decoded once.
+  auto known = std::find_if(labels_.begin(), labels_.end(), [&](const auto& entry) { return entry.first == label; });
+  if (known == labels_.end()) {
+    std::u16string decoded;
+    DecodeGb18030(label, decoded);
+    known = labels_.insert(labels_.end(), {std::string(label), std::move(decoded)});
+  }
+  append(token);
+  text_.append(reinterpret_cast<const QChar*>(known->second.data()), static_cast<qsizetype>(known->second.size()));
+  text_.append(u'\n');
+  spans_.push_back(spanOf(from));
+}
+
+std::unique_ptr<QTextDocument> MakeResultsDocument(const ResultLines& lines) {
+  QString text = lines.text();
+  if (text.endsWith(u'\n')) text.chop(1);  // the last line's end is the document's end
+  const std::vector<DocSpan>& spans = lines.spans();
+
+  // Lines per block: one, unless that would make too many blocks.
+  const std::size_t lineCount = spans.size();
+  const std::size_t perBlock = std::max<std::size_t>(1, (lineCount + ResultsList::kMaxBlocks - 1) / ResultsList::kMaxBlocks);
+  if (perBlock > 1) {
+    std::size_t line = 0;
+    for (QChar& unit : text)
+      if (unit == u'\n' && ++line % perBlock != 0) unit = QChar::LineSeparator;
+  }
+
+  auto document = std::make_unique<QTextDocument>();
+  document->setUndoRedoEnabled(false);
+  document->setPlainText(text);
+  text.clear();
+  std::size_t first = 0;
+  for (QTextBlock block = document->begin(); block.isValid() && first < lineCount; block = block.next()) {
+    const std::size_t count = std::min(perBlock, lineCount - first);
+    block.setUserData(new ResultBlock(static_cast<int>(count), block.length(),
+                                      std::vector<DocSpan>(spans.begin() + static_cast<std::ptrdiff_t>(first),
+                                                           spans.begin() + static_cast<std::ptrdiff_t>(first + count))));
+    first += count;
+  }
+  document->setUndoRedoEnabled(true);
+  return document;
+}
 
 ResultsList::ResultsList(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -16,59 +113,28 @@ ResultsList::ResultsList(QWidget* parent) : QPlainTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-namespace {
-
-// What a block of several lines knows of itself: how many lines it held, and
-// its length then. A block the user has since changed counts afresh.
-struct Chunk final : QTextBlockUserData {
-  Chunk(int lineCount, int blockLength) : lines(lineCount), length(blockLength) {}
-  int lines;
-  int length;
-};
-
-}  // namespace
-
-void ResultsList::addLines(std::string_view lines) {
-  if (lines.empty()) return;
-  if (lines.back() == '\n') lines.remove_suffix(1);  // the last line's end is the document's end
-  std::u16string text;
-  DecodeGb18030(lines, text);
-
-  // Lines per block: one, unless that would make too many blocks.
-  const auto lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
-  const std::size_t perBlock = (lineCount + kMaxBlocks - 1) / kMaxBlocks;
-  if (perBlock > 1) {
-    std::size_t line = 0;
-    for (char16_t& unit : text)
-      if (unit == u'\n' && ++line % perBlock != 0) unit = QChar::LineSeparator;
-  }
-
-  const int firstNewBlock = document()->isEmpty() ? 0 : document()->blockCount();
-  const QString shown = QStringOf(text);
-  if (document()->isEmpty())
-    setPlainText(shown);
-  else
-    appendPlainText(shown);
-  if (perBlock == 1) return;
-  for (QTextBlock block = document()->findBlockByNumber(firstNewBlock); block.isValid(); block = block.next()) {
-    const int blockLines = block.next().isValid() ? static_cast<int>(perBlock)
-                                                  : static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
-    block.setUserData(new Chunk(blockLines, block.length()));
-  }
+void ResultsList::setResultsDocument(std::unique_ptr<QTextDocument> document) {
+  // The first document belongs to the editor's text control, which drops it
+  // itself; the later ones are the editor's.
+  QTextDocument* old = this->document()->parent() == this ? this->document() : nullptr;
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  document->setDefaultFont(font());
+  document->setParent(this);
+  setDocument(document.release());
+  setCurrentCharFormat(QTextCharFormat());
+  if (old != nullptr) old->deleteLater();
   countLines();
 }
 
 void ResultsList::countLines() {
   bool changed = false;
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    auto* chunk = static_cast<Chunk*>(block.userData());
-    if (chunk == nullptr || block.layout()->lineCount() > 0) continue;  // one line, or laid out and counted
-    if (chunk->length != block.length()) {
-      chunk->lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
-      chunk->length = block.length();
-    }
-    if (block.lineCount() != chunk->lines) {
-      block.setLineCount(chunk->lines);
+    auto* made = static_cast<ResultBlock*>(block.userData());
+    if (made == nullptr || block.layout()->lineCount() > 0) continue;  // not made by a compile, or laid out
+    int lines = made->lines;
+    if (made->length != block.length()) lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+    if (lines > 1 && block.lineCount() != lines) {
+      block.setLineCount(lines);
       changed = true;
     }
   }
@@ -76,6 +142,34 @@ void ResultsList::countLines() {
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
     emit layout->documentSizeChanged(layout->documentSize());
   }
+}
+
+std::optional<DocSpan> ResultsList::sourceOf(const QTextCursor& cursor) const {
+  const QTextBlock block = cursor.block();
+  const auto* made = static_cast<const ResultBlock*>(block.userData());
+  if (made == nullptr || made->length != block.length()) return std::nullopt;
+  const auto line = static_cast<std::size_t>(block.text().left(cursor.positionInBlock()).count(QChar::LineSeparator));
+  if (line >= made->spans.size() || made->spans[line].empty()) return std::nullopt;
+  return made->spans[line];
+}
+
+void ResultsList::jumpFrom(const QTextCursor& cursor) {
+  if (const std::optional<DocSpan> span = sourceOf(cursor)) emit jumpRequested(*span);
+}
+
+void ResultsList::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+    jumpFrom(textCursor());
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void ResultsList::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  jumpFrom(cursorForPosition(event->position().toPoint()));
 }
 
 void ResultsList::resizeEvent(QResizeEvent* event) {
@@ -94,5 +188,3 @@ void ResultsList::changeEvent(QEvent* event) {
 }
 
 std::string ResultsList::reportBytes() const { return ReportOfListText(Utf16Of(document()->toRawText())); }
-
-void ResultLines::addLine(std::string_view line, SourceSpan) { AppendReportLine(line, "\n", text_); }

@@ -1,11 +1,21 @@
 #include "tform1.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "application_events.h"
+#include "busy_work.h"
 #include "collapsing_splitter.h"
+#include "encoding.h"
 #include "file_dialog.h"
 #include "files.h"
 #include "marks.h"
@@ -45,6 +55,16 @@ void raiseBevel(QFrame* frame) {
   frame->setLineWidth(1);
 }
 
+// The first local file that a drag carries, or an empty text.
+QString localFileOf(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+
+std::string pathOf(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
 }  // namespace
 
 QString ErrorBoxText(const QString& text) {
@@ -79,12 +99,26 @@ TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* pa
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(Memo2, &ResultsList::jumpRequested, RichEdit1, &SourceEditor::selectFromCompile);
+  connect(RichEdit1, &SourceEditor::exportHtmlRequested, this, &TForm1::exportHtml);
   setTabOrder();
+  busy_ = std::make_unique<BusyWork>(StatusBar1, std::vector<QWidget*>{Button1, Button2, Button3},
+                                     std::vector<QPlainTextEdit*>{RichEdit1, Memo2});
 
-  // A fixed frame at the designed place; the parts keep their alignments.
+  // Files dropped anywhere on the window are imported.
+  setAcceptDrops(true);
+  installEventFilter(this);
+  RichEdit1->viewport()->installEventFilter(this);
+  Memo2->viewport()->installEventFilter(this);
+
+  // At the designed place and size, which is also the smallest; the window
+  // may be maximised or made larger, the parts keeping their alignments.
   move(profile_.left, profile_.top);
-  setFixedSize(profile_.clientWidth, profile_.clientHeight);
+  resize(profile_.clientWidth, profile_.clientHeight);
+  setMinimumSize(profile_.clientWidth, profile_.clientHeight);
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::createButtonBar() {
   Panel1 = new QFrame(this);
@@ -175,12 +209,35 @@ void TForm1::Button1Click() {
   OpenDialog1->title = "选择原程序";
   if (!profile_.importFilter.empty()) OpenDialog1->filter = QStringOfUtf8(profile_.importFilter);
   if (!OpenDialog1->execute()) return;
-  const QString path = OpenDialog1->fileName;
-  // The file is read and decoded whole before the editor is touched.
-  const LoadedSource source = LoadSource(path);
-  switch (source.failure) {
+  importFile(OpenDialog1->fileName);
+}
+
+void TForm1::openFile(const QString& path) {
+  OpenDialog1->fileName = QFileInfo(path).absoluteFilePath();
+  importFile(OpenDialog1->fileName);
+}
+
+void TForm1::importFile(const QString& path) {
+  if (busy_->busy()) return;
+  // The file is read, decoded and made into a document away from the window;
+  // the editor changes only when that succeeded.
+  struct Imported {
+    LoadedSource::Failure failure;
+    QString cause;
+    std::unique_ptr<QTextDocument> document;
+  };
+  Imported imported = busy_->run([path] {
+    const LoadedSource source = LoadSource(path);
+    Imported result{source.failure, source.cause, nullptr};
+    if (source.failure == LoadedSource::Failure::None) {
+      result.document = MakeSourceDocument(source.text, source.runs);
+      result.document->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return result;
+  });
+  switch (imported.failure) {
     case LoadedSource::Failure::CannotOpen:
-      showError(QString("Cannot open file \"%1\". %2").arg(path, source.cause));
+      showError(QString("Cannot open file \"%1\". %2").arg(path, imported.cause));
       return;
     case LoadedSource::Failure::CannotLoad:
       showError("Failed to Load Stream");
@@ -188,23 +245,38 @@ void TForm1::Button1Click() {
     case LoadedSource::Failure::None:
       break;
   }
-  RichEdit1->loadText(source.text, source.runs);
+  RichEdit1->setSourceDocument(std::move(imported.document));
+  imported_ = path;
 }
 
 void TForm1::Button3Click() {
+  if (busy_->busy()) return;
   Memo2->clear();
-  PositionMap map;
-  const std::string text = RichEdit1->analysedText(&map);
-  if (HoldsOnlyLineBreaks(text)) {
+  const QString raw = RichEdit1->document()->toRawText();
+  if (std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); })) {
     dialogs_.message("请输入源代码", "提示", this);
     return;
   }
-  ResultLines lines;
-  MarkResolver marks;
-  WholeText whole(text);
-  profile_.scan(whole, lines, marks);
-  Memo2->addLines(lines.text());
-  RichEdit1->applyMarks(marks, map);
+  // The text is analysed, and the list's document made, away from the window.
+  struct Compiled {
+    std::unique_ptr<QTextDocument> results;
+    EditorMarkUp markUp;
+  };
+  Compiled compiled = busy_->run([raw, scan = profile_.scan] {
+    PositionMap map;
+    AnalysedTextBuilder builder(&map);
+    builder.append(Utf16Of(raw));
+    const std::string text = builder.finish();
+    ResultLines lines(map);
+    MarkResolver marks;
+    WholeText whole(text);
+    scan(whole, lines, marks);
+    Compiled result{MakeResultsDocument(lines), MarkUpInEditor(marks, map)};
+    result.results->moveToThread(QCoreApplication::instance()->thread());
+    return result;
+  });
+  Memo2->setResultsDocument(std::move(compiled.results));
+  RichEdit1->showMarkUp(std::move(compiled.markUp));
 }
 
 void TForm1::Button2Click() {
@@ -214,7 +286,11 @@ void TForm1::Button2Click() {
   const QString extension = QStringOfUtf8(profile_.exportExtension);
   if (!name.endsWith(extension)) name += extension;
 
-  SafeFile file(QFile::encodeName(name).toStdString());
+  if (!imported_.isEmpty() && SameFile(pathOf(name), pathOf(imported_))) {
+    showError(QString("Cannot create file \"%1\". The report would replace the source that was imported").arg(name));
+    return;
+  }
+  SafeFile file(pathOf(name));
   if (file.isOpen()) file.write(Memo2->reportBytes());
   if (file.commit()) return;
   if (file.failure() == SafeFile::Failure::WriteError)
@@ -223,6 +299,8 @@ void TForm1::Button2Click() {
     showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(file.cause())));
 }
 
+void TForm1::exportHtml() {}
+
 void TForm1::Button4Click() { QApplication::quit(); }
 
 void TForm1::ApplicationEvents1Hint(const QString& hint) {
@@ -230,6 +308,32 @@ void TForm1::ApplicationEvents1Hint(const QString& hint) {
     StatusBar1->clearMessage();
   else
     StatusBar1->showMessage(hint);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (localFileOf(drag->mimeData()).isEmpty()) break;
+      if (busy_->busy())
+        drag->ignore();
+      else
+        drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString path = localFileOf(drop->mimeData());
+      if (path.isEmpty()) break;
+      drop->acceptProposedAction();
+      if (!busy_->busy()) openFile(path);
+      return true;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::showError(const QString& text) { dialogs_.error(ErrorBoxText(text), QStringOfUtf8(profile_.applicationTitle), this); }

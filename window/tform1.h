@@ -6,9 +6,12 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include <memory>
+
 #include "analyzer_profile.h"
 
 class ApplicationEvents;
+class BusyWork;
 class CollapsingSplitter;
 class FileDialog;
 class ResultsList;
@@ -23,6 +26,7 @@ class TForm1 : public QWidget {
 
  public:
   TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm1() override;
 
   const AnalyzerProfile& profile() const { return profile_; }
 
@@ -44,12 +48,21 @@ class TForm1 : public QWidget {
   QLabel* Panel4;  // the source pane's title
   QLabel* Panel5;  // the results pane's title
 
+  // Imports a file as the import command does once its dialog is confirmed,
+  // the dialog remembering the name: for a file named on the command line or
+  // dropped on the window.
+  void openFile(const QString& path);
+
  public slots:
   void Button1Click();  // import a source file into the editor
   void Button2Click();  // export the Results list to a report file
   void Button3Click();  // compile: analyse the editor's text into the Results list
   void Button4Click();  // exit
   void ApplicationEvents1Hint(const QString& hint);  // the hint to the status line
+  void exportHtml();    // the source and its results as a web page
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createButtonBar();
@@ -59,6 +72,7 @@ class TForm1 : public QWidget {
   QPushButton* createButton(const char* objectName, const QString& caption, const QString& hint, int x);
   QFrame* createPane(const char* objectName, QLabel*& title, const char* titleName, const QString& caption,
                      QWidget* content);
+  void importFile(const QString& path);
 
   // Shows an error the way every command does: stop icon, the application
   // title as caption, a full stop added when the text ends in a letter,
@@ -67,6 +81,8 @@ class TForm1 : public QWidget {
 
   const AnalyzerProfile& profile_;
   UserDialogs& dialogs_;
+  std::unique_ptr<BusyWork> busy_;
+  QString imported_;  // the file last imported: the report never replaces it
 };
 
 // The text of an error box: a full stop is added when the last character

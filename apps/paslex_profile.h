@@ -17,7 +17,7 @@ inline constexpr AnalyzerProfile kPaslexProfile{
     .sourcePaneTitle = "Pascal 源代码",
     .openFilter = "",
     .openDefaultExt = "",
-    .importFilter = "(.txt)|*.txt",
+    .importFilter = "(.txt)|*.txt|Pascal 源程序|*.pas;*.pp;*.dpr;*.lpr;*.inc|所有文件|*",
     .exportFilter = "(.txt)|*.txt",
     .exportExtension = ".txt",
     .consoleName = "paslex-cli",

@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config dpkg-dev file
   # libraries: tests, benchmarks, the window
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+  # Qt's own texts in Chinese, for the dialogs and message boxes
+  qt6-translations-l10n
   # fuzzing: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # a font that shows Chinese

@@ -92,7 +92,8 @@ TEST(PlaceFinder, PiecesCountAsOneText) {
   PlaceFinder finder;
   finder.addPiece("ab\r\ncd\r\n");
   EXPECT_EQ(finder.placeOf(1), (SourcePlace{1, 2}));
-  finder.addPiece(Gbk("中x\r\n"));  // offsets 8 to 12
+  const std::string second = Gbk("中x\r\n");  // offsets 8 to 12
+  finder.addPiece(second);
   EXPECT_EQ(finder.placeOf(8), (SourcePlace{3, 1}));
   EXPECT_EQ(finder.placeOf(9), (SourcePlace{3, 1}));  // the second byte of 中
   EXPECT_EQ(finder.placeOf(10), (SourcePlace{3, 2}));

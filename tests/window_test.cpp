@@ -27,51 +27,7 @@
 #include "source_editor.h"
 #include "support.h"
 #include "tform1.h"
-
-namespace {
-
-const AnalyzerProfile& profileNamed(const QString& name) {
-  return name == "paslex" ? kPaslexProfile : kCeqcheckProfile;
-}
-
-// A window with scripted dialogs, shown.
-struct Window {
-  explicit Window(const AnalyzerProfile& profile) : form(profile, dialogs) {
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-  }
-  ScriptedDialogs dialogs;
-  TForm1 form;
-};
-
-// One character per position of the editor's text as it is shown: '|' for a
-// line break, else '.', 'n' navy or 'g' green for colours, and '.' or 'B' for
-// bold.
-QString pictureOf(const SourceEditor* editor, QChar (*describe)(const QTextCharFormat&)) {
-  const QString raw = editor->document()->toRawText();
-  QString picture;
-  for (int i = 0; i < raw.size(); ++i)
-    picture += raw[i] == QChar::ParagraphSeparator ? QChar(u'|') : describe(editor->shownFormat(i));
-  while (picture.endsWith(u'.') || picture.endsWith(u'|')) picture.chop(1);
-  return picture;
-}
-
-QString colorsOf(const SourceEditor* editor) {
-  return pictureOf(editor, [](const QTextCharFormat& format) {
-    if (!format.hasProperty(QTextFormat::ForegroundBrush)) return QChar(u'.');
-    const QColor color = format.foreground().color();
-    return QChar(color == QColor(0, 0, 128) ? u'n' : color == QColor(0, 128, 0) ? u'g' : u'?');
-  });
-}
-
-QString boldOf(const SourceEditor* editor) {
-  return pictureOf(editor,
-                   [](const QTextCharFormat& format) { return QChar(format.fontWeight() == QFont::Bold ? u'B' : u'.'); });
-}
-
-QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
+#include "window_support.h"
 
 class WindowTest : public QObject {
   Q_OBJECT
@@ -379,7 +335,7 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("defaultExt");
-    QTest::newRow("paslex") << "paslex" << "(.txt)|*.txt" << "";
+    QTest::newRow("paslex") << "paslex" << "(.txt)|*.txt|Pascal 源程序|*.pas;*.pp;*.dpr;*.lpr;*.inc|所有文件|*" << "";
     QTest::newRow("ceqcheck") << "ceqcheck" << "Lang C|*.c;*.cpp|ALl File|*.*" << "*.c";
   }
   void importDialogSettings() {

@@ -29,6 +29,10 @@ bool ApplicationEvents::eventFilter(QObject* watched, QEvent* event) {
       else
         setHint(HintOf(QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())));
       break;
+    case QEvent::MouseButtonRelease:
+      // A drag ends where the pointer is, maybe over another part.
+      setHint(HintOf(QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())));
+      break;
     case QEvent::Leave:
       if (receiver->isWindow()) setHint({});  // the pointer left the program's window
       break;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
+
+#include <memory>
 
 class FileDialog;
 class QWidget;
@@ -17,6 +20,11 @@ class UserDialogs {
   // The error box: stop icon, caption, text, one OK button.
   virtual void error(const QString& text, const QString& caption, QWidget* parent) = 0;
 };
+
+// The message box the real dialogs show: text, caption, one OK button, the
+// icon given; wide enough that its caption shows whole.
+std::unique_ptr<QMessageBox> MakeMessageBox(QMessageBox::Icon icon, const QString& text, const QString& caption,
+                                            QWidget* parent);
 
 // The real dialogs of Qt.
 class QtDialogs final : public UserDialogs {

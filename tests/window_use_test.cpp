@@ -1,0 +1,409 @@
+// The window used again and again: imports after compiles, edits between
+// compiles, results that lead back to the source, files from outside, a
+// window made larger, long work.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "busy_work.h"
+#include "qt_text.h"
+#include "collapsing_splitter.h"
+#include "file_dialog.h"
+#include "results_list.h"
+#include "run_analyzer.h"
+#include "support.h"
+#include "user_dialogs.h"
+#include "window_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything a character is shown with that an import or a compile may set.
+QString describe(const QTextCharFormat& format) {
+  return QString("%1 %2 %3 %4 %5 %6 %7")
+      .arg(format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color().name() : "-")
+      .arg(format.fontWeight())
+      .arg(format.fontItalic())
+      .arg(format.fontUnderline())
+      .arg(format.fontStrikeOut())
+      .arg(format.fontFamilies().toStringList().join(","))
+      .arg(format.fontPointSize());
+}
+
+// The editor's text and how each of its characters is shown.
+QStringList shownText(const SourceEditor* editor) {
+  const QString raw = editor->document()->toRawText();
+  QStringList shown;
+  for (int i = 0; i < raw.size(); ++i) shown << QString(raw[i]) + " " + describe(editor->shownFormat(i));
+  return shown;
+}
+
+QString importInto(Window& w, const TempDir& dir, const std::string& name, std::string_view bytes) {
+  WriteFileBytes(dir.file(name), bytes);
+  const QString path = QString::fromStdString(dir.file(name));
+  w.dialogs.answer(path);
+  w.form.Button1->click();
+  return path;
+}
+
+// Puts the Results list's cursor on the line that reads `line`.
+QTextCursor lineOfResults(ResultsList* list, const QString& line) {
+  QTextCursor cursor = list->document()->find(line);
+  cursor.clearSelection();
+  return cursor;
+}
+
+}  // namespace
+
+class WindowUseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyImportStartsClean() {
+    Window w(kPaslexProfile);
+    TempDir dir;
+    importInto(w, dir, "a.pas", "begin {c} x := 'y'; end");
+    w.form.Button3->click();
+    QCOMPARE(boldOf(w.form.RichEdit1), QString("BBBBB...............BBB"));
+    // The same file again, then another: no mark-up, no bold, nothing typed in bold.
+    for (const char* name : {"a.pas", "b.pas"}) {
+      importInto(w, dir, name, "begin {c} x := 'y'; end");
+      QCOMPARE(colorsOf(w.form.RichEdit1), QString());
+      QCOMPARE(boldOf(w.form.RichEdit1), QString());
+      QTextCursor end(w.form.RichEdit1->document());
+      end.movePosition(QTextCursor::End);
+      w.form.RichEdit1->setTextCursor(end);
+      w.form.RichEdit1->insertPlainText(" z");
+      QCOMPARE(boldOf(w.form.RichEdit1), QString());
+    }
+  }
+
+  void plainTextAfterRichTextShowsNoneOfItsFormatting() {
+    Window w(kPaslexProfile);
+    TempDir dir;
+    importInto(w, dir, "r.rtf",
+               "{\\rtf1{\\fonttbl{\\f0 Courier New;}}{\\colortbl;\\red255\\green0\\blue0;}"
+               "\\f0\\fs40{\\b\\i\\cf1 red} rest\\par}");
+    QCOMPARE(w.form.RichEdit1->shownFormat(0).foreground().color(), QColor(255, 0, 0));
+    w.form.RichEdit1->moveCursor(QTextCursor::Start);  // the cursor on the red word
+    importInto(w, dir, "p.txt", "plain text");
+    Window fresh(kPaslexProfile);
+    importInto(fresh, dir, "p.txt", "plain text");
+    QCOMPARE(shownText(w.form.RichEdit1), shownText(fresh.form.RichEdit1));
+    QCOMPARE(describe(w.form.RichEdit1->currentCharFormat()), describe(fresh.form.RichEdit1->currentCharFormat()));
+  }
+
+  void staleMarkUpGoesWithTheNextCompile() {
+    Window w(kPaslexProfile);
+    w.form.RichEdit1->setPlainText("x := 12; { note } begin");
+    w.form.Button3->click();
+    QCOMPARE(colorsOf(w.form.RichEdit1), QString(".....gg..nnnnnnnn"));
+    QTextCursor brace(w.form.RichEdit1->document());
+    brace.setPosition(9);
+    brace.deleteChar();  // the "{"
+    w.form.Button3->click();
+    QVERIFY(w.form.Memo2->toPlainText().contains("note   标识符\n}特殊字符"));
+    QCOMPARE(colorsOf(w.form.RichEdit1), QString(".....gg"));
+    QCOMPARE(boldOf(w.form.RichEdit1), QString(".................BBBBB"));
+  }
+
+  void editsThenACompileLookLikeAFreshImport_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("open a comment") << "x := 1; y := 'a';\nbegin end" << 0 << 0 << "{";
+    QTest::newRow("close a string") << "s := 'abc\nbegin" << 9 << 0 << "'";
+    QTest::newRow("delete a line break") << "{a}\nbegin\n(* b *) 12" << 3 << 1 << "";
+    QTest::newRow("type inside a keyword") << "begin end" << 2 << 0 << "x";
+    QTest::newRow("replace Chinese") << "{注释} '中文' end" << 1 << 2 << "说明x}";
+    QTest::newRow("paste lines") << "a b c" << 2 << 1 << "{\n\n}12\n'x'";
+  }
+  void editsThenACompileLookLikeAFreshImport() {
+    QFETCH(QString, source);
+    QFETCH(int, position);
+    QFETCH(int, removed);
+    QFETCH(QString, typed);
+    TempDir dir;
+    Window w(kPaslexProfile);
+    importInto(w, dir, "s.pas", source.toStdString());
+    w.form.Button3->click();
+    QTextCursor cursor(w.form.RichEdit1->document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+    cursor.insertText(typed);
+    w.form.Button3->click();
+
+    Window fresh(kPaslexProfile);
+    importInto(fresh, dir, "edited.pas", w.form.RichEdit1->toPlainText().toStdString());
+    fresh.form.Button3->click();
+    QCOMPARE(shownText(w.form.RichEdit1), shownText(fresh.form.RichEdit1));
+    QCOMPARE(w.form.Memo2->toPlainText(), fresh.form.Memo2->toPlainText());
+    QCOMPARE(w.form.RichEdit1->textCursor().selectedText(), fresh.form.RichEdit1->textCursor().selectedText());
+  }
+
+  void richTextKeepsItsFormattingWhereNoMarkLies() {
+    Window w(kPaslexProfile);
+    TempDir dir;
+    importInto(w, dir, "r.rtf", "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}{\\i\\cf1 abc \\{x\\} def} 12\\par}");
+    w.form.Button3->click();
+    QTextCursor cursor(w.form.RichEdit1->document());
+    cursor.setPosition(0);
+    cursor.insertText("q ");  // typed in the red italic's format
+    w.form.Button3->click();
+    SourceEditor* e = w.form.RichEdit1;
+    QCOMPARE(e->shownFormat(2).foreground().color(), QColor(255, 0, 0));  // "a": the file's red
+    QVERIFY(e->shownFormat(2).fontItalic());
+    QCOMPARE(e->shownFormat(6).foreground().color(), QColor(0, 0, 128));  // "{": a comment now
+    QVERIFY(e->shownFormat(6).fontItalic());                               // and still italic
+    QCOMPARE(e->shownFormat(15).foreground().color(), QColor(0, 128, 0));  // "12"
+  }
+
+  void exportOverTheImportedFileIsRefused_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");  // as typed into the save dialog
+    QTest::newRow("ceqcheck, the same name") << "ceqcheck" << "demo.c" << "demo.c";
+    QTest::newRow("ceqcheck, another path") << "ceqcheck" << "demo.c" << "sub/../demo.c";
+    QTest::newRow("ceqcheck, a link") << "ceqcheck" << "demo.c" << "link.c";
+    QTest::newRow("paslex, .txt added") << "paslex" << "prog.txt" << "prog";
+  }
+  void exportOverTheImportedFileIsRefused() {
+    QFETCH(QString, program);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    Window w(profileNamed(program));
+    TempDir dir;
+    fs::create_directory(dir.file("sub"));
+    fs::create_symlink(dir.file(source.toStdString()), dir.file("link.c"));
+    const std::string original = "if (a = b) x();\n";
+    importInto(w, dir, source.toStdString(), original);
+    w.form.Button3->click();
+    const QString typed = QString::fromStdString(dir.path()) + "/" + target;
+    w.dialogs.answer(typed);
+    w.form.Button2->click();
+    const QString written = program == "paslex" ? typed + ".txt" : typed;
+    QCOMPARE(w.dialogs.boxes.size(), 1u);
+    QCOMPARE(w.dialogs.boxes[0].text,
+             "Cannot create file \"" + written + "\". The report would replace the source that was imported.");
+    QVERIFY(w.dialogs.boxes[0].error);
+    QCOMPARE(ReadFileBytes(dir.file(source.toStdString())), original);
+  }
+
+  void aFileNamedOnTheCommandLineIsImported() {
+    Window w(kCeqcheckProfile);
+    TempDir dir;
+    WriteFileBytes(dir.file("given.c"), "if (a = b) x();\n");
+    const QString relative = QDir::current().relativeFilePath(QString::fromStdString(dir.file("given.c")));
+    w.form.openFile(relative);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("if (a = b) x();\n"));
+    // The open dialog offers it the next time, as after an import.
+    w.dialogs.answer(std::nullopt);
+    w.form.Button1->click();
+    QCOMPARE(w.dialogs.shown.back().fileName, QString::fromStdString(dir.file("given.c")));
+    // Errors show as an import's.
+    w.form.openFile(QString::fromStdString(dir.file("missing.c")));
+    QCOMPARE(w.dialogs.boxes.size(), 1u);
+    QCOMPARE(w.dialogs.boxes[0].text,
+             "Cannot open file \"" + QString::fromStdString(dir.file("missing.c")) + "\". No such file or directory.");
+  }
+
+  void aDroppedFileIsImported() {
+    Window w(kPaslexProfile);
+    TempDir dir;
+    WriteFileBytes(dir.file("dropped.pas"), "begin end");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("dropped.pas")))});
+    for (QWidget* target : {static_cast<QWidget*>(w.form.Memo2->viewport()), static_cast<QWidget*>(w.form.Button3),
+                            static_cast<QWidget*>(w.form.RichEdit1->viewport())}) {
+      w.form.RichEdit1->setPlainText("before");
+      const QPoint at = target->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &drop);
+      QCOMPARE(w.form.RichEdit1->toPlainText(), QString("begin end"));
+    }
+    QCOMPARE(w.form.OpenDialog1->fileName, QString::fromStdString(dir.file("dropped.pas")));
+    // Dropped text is text, as before.
+    QMimeData text;
+    text.setText("typed");
+    w.form.RichEdit1->setPlainText("");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.RichEdit1->viewport(), &enter);
+    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.RichEdit1->viewport(), &move);
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.RichEdit1->viewport(), &drop);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), QString("typed"));
+  }
+
+  void partsKeepTheirPlacesWhenTheWindowGrows() {
+    Window w(kPaslexProfile);
+    TForm1& f = w.form;
+    for (const QSize size : {QSize(1200, 800), QSize(692, 533)}) {
+      f.resize(size);
+      QTest::qWait(10);
+      QCOMPARE(f.size(), size);
+      const int paneHeight = size.height() - 27 - 19;
+      QCOMPARE(f.Panel1->geometry(), QRect(0, 0, size.width(), 27));
+      QCOMPARE(f.StatusBar1->geometry(), QRect(0, 27 + paneHeight, size.width(), 19));
+      QCOMPARE(f.Panel3->geometry(), QRect(size.width() - 307, 0, 307, paneHeight));
+      QCOMPARE(f.Panel2->geometry(), QRect(0, 0, size.width() - 307 - 32, paneHeight));
+      QCOMPARE(f.Button4->geometry(), QRect(216, 1, 75, 25));
+    }
+    f.resize(300, 200);  // no smaller than designed
+    QCOMPARE(f.size(), QSize(692, 533));
+  }
+
+  void resultsLeadBackToTheSource() {
+    Window w(kPaslexProfile);
+    w.form.RichEdit1->setPlainText("x := 1;\n  中 begin y\nend");
+    w.form.Button3->click();
+    ResultsList* list = w.form.Memo2;
+    SourceEditor* editor = w.form.RichEdit1;
+    const int scroll = list->verticalScrollBar()->value();
+
+    // A double click on a line selects its token.
+    QTextCursor line = lineOfResults(list, "begin   关键字");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->cursorRect(line).center());
+    QCOMPARE(editor->textCursor().selectedText(), QString("begin"));
+    QCOMPARE(editor->textCursor().selectionStart(), 12);
+    // Enter on another: its token; the list stays where it was.
+    list->setFocus();
+    list->setTextCursor(lineOfResults(list, ":=   赋值运算符"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(editor->textCursor().selectionStart(), 2);
+    QCOMPARE(editor->textCursor().selectedText(), QString(":="));
+    QCOMPARE(list->verticalScrollBar()->value(), scroll);
+    QVERIFY(list->toPlainText().startsWith("x   标识符\n:=   赋值运算符\n"));  // Enter typed nothing
+
+    // After an edit before it, the same characters.
+    QTextCursor before(editor->document());
+    before.insertText("var z;\n");
+    list->setTextCursor(lineOfResults(list, "y   标识符"));
+    QTest::keyClick(list, Qt::Key_Enter);
+    QCOMPARE(editor->textCursor().selectedText(), QString("y"));
+    QCOMPARE(editor->textCursor().selectionStart(), 25);
+
+    // Nothing for the last line, nor for a token that was deleted.
+    QTextCursor y = editor->textCursor();
+    y.removeSelectedText();
+    editor->moveCursor(QTextCursor::Start);
+    for (const QString& text : {QString("分析完毕！"), QString("y   标识符")}) {
+      list->setTextCursor(lineOfResults(list, text));
+      QTest::keyClick(list, Qt::Key_Return);
+      QCOMPARE(editor->textCursor().position(), 0);
+      QVERIFY(!editor->textCursor().hasSelection());
+    }
+    // The next compile's lines lead to the text as it now is.
+    w.form.Button3->click();
+    list->setTextCursor(lineOfResults(list, "end   关键字"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(editor->textCursor().selectionStart(), 26);
+  }
+
+  void linesOfALongListLeadBackToo() {
+    // More lines than the list keeps one to a block, and a C check's lines.
+    Window w(kCeqcheckProfile);
+    QString source;
+    for (int i = 0; i < 60000; ++i) source += QString("  if (a%1 = b) x();\n").arg(i);
+    w.form.RichEdit1->setPlainText(source);
+    w.form.Button3->click();
+    ResultsList* list = w.form.Memo2;
+    QVERIFY(list->document()->blockCount() < 60000);
+    list->setTextCursor(lineOfResults(list, "if (a54321 = b) x();"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(w.form.RichEdit1->textCursor().selectedText(), QString("if (a54321 = b) x();"));
+    QCOMPARE(w.form.RichEdit1->textCursor().block().blockNumber(), 54321);
+  }
+
+  void longWorkShowsItself() {
+    Window w(kPaslexProfile);
+    BusyWork busy(w.form.StatusBar1, {w.form.Button1, w.form.Button3}, {w.form.RichEdit1});
+    auto* bar = w.form.StatusBar1->findChildren<QProgressBar*>().last();
+    bool duringShown = false, duringDisabled = false, duringBusyPointer = false, duringReadOnly = false;
+    QTimer::singleShot(500, [&] {
+      duringShown = bar->isVisible();
+      duringDisabled = !w.form.Button1->isEnabled() && !w.form.Button3->isEnabled();
+      duringBusyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+      duringReadOnly = w.form.RichEdit1->isReadOnly();
+    });
+    const int answer = busy.run([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(900));
+      return 42;
+    });
+    QCOMPARE(answer, 42);
+    QVERIFY(duringShown && duringDisabled && duringBusyPointer && duringReadOnly);
+    QVERIFY(!bar->isVisible() && w.form.Button1->isEnabled() && !w.form.RichEdit1->isReadOnly());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    // Short work shows no bar.
+    bool shortShown = true;
+    QTimer::singleShot(100, [&] { shortShown = bar->isVisible(); });
+    busy.run([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    QVERIFY(!shortShown);
+  }
+
+  void statusLineIsEmptyAfterADragEndingOverTheSplitter() {
+    Window w(kPaslexProfile);
+    TForm1& f = w.form;
+    QSplitterHandle* handle = f.Splitter1->handle(1);
+    QTest::mouseMove(f.RichEdit1->viewport(), QPoint(50, 50));
+    QCOMPARE(f.StatusBar1->currentMessage(), QString("源代码编辑区"));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(16, 100));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(16, 100));
+    QCOMPARE(f.StatusBar1->currentMessage(), QString());
+  }
+
+  void dialogsAndBoxesSpeakChinese() {
+    QVERIFY(SpeakChinese());
+    for (const auto& [mode, accept] :
+         {std::pair{QFileDialog::AcceptOpen, "打开"}, std::pair{QFileDialog::AcceptSave, "保存"}}) {
+      QFileDialog dialog;
+      dialog.setOption(QFileDialog::DontUseNativeDialog);
+      dialog.setAcceptMode(mode);
+      QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+      QVERIFY(buttons != nullptr);
+      QStringList texts;
+      for (QAbstractButton* button : buttons->buttons()) texts << button->text().remove(u'&');
+      // Each may name its key in brackets: "打开(O)".
+      const QString all = texts.join(",");
+      QVERIFY2(all.contains(QString::fromUtf8(accept)) && all.contains("取消"), qPrintable(all));
+    }
+    const auto box = MakeMessageBox(QMessageBox::NoIcon, "请输入源代码", "提示", nullptr);
+    QVERIFY(box->button(QMessageBox::Ok)->text().startsWith("确定"));
+  }
+
+  void theHintBoxIsWideEnoughForItsCaption() {
+    const auto box = MakeMessageBox(QMessageBox::NoIcon, "请输入源代码", "提示", nullptr);
+    box->show();
+    QVERIFY(box->width() >= box->fontMetrics().horizontalAdvance("提示") + 150);
+  }
+
+  void pascalSourcesCanBeChosen() {
+    QCOMPARE(NameFiltersOf(QStringOfUtf8(kPaslexProfile.importFilter)),
+             QStringList({"(.txt) (*.txt)", "Pascal 源程序 (*.pas *.pp *.dpr *.lpr *.inc)", "所有文件 (*)"}));
+    QCOMPARE(NameFiltersOf(QStringOfUtf8(kCeqcheckProfile.openFilter)),
+             QStringList({"Lang C (*.c *.cpp)", "ALl File (*.*)"}));
+  }
+};
+
+QTEST_MAIN(WindowUseTest)
+#include "window_use_test.moc"

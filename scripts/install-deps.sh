@@ -14,6 +14,8 @@ packages=(
   fonts-wqy-microhei
   # the end-to-end test under a real X server
   xvfb xauth xdotool x11-utils
+  # the web page's validators
+  tidy python3-html5lib
 )
 
 missing=()

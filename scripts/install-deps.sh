@@ -14,8 +14,9 @@ packages=(
   fonts-wqy-microhei
   # the end-to-end test under a real X server
   xvfb xauth xdotool x11-utils
-  # the web page's validators
-  tidy python3-html5lib
+  # the web page's tests: headless Chromium driven through chromedriver, and
+  # two validators
+  chromium chromium-driver tidy python3-html5lib
 )
 
 missing=()

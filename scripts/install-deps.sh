@@ -16,10 +16,15 @@ packages=(
   fonts-wqy-microhei
   # the end-to-end test under a real X server
   xvfb xauth xdotool x11-utils
+  # a window manager, to maximise and restore, and screenshots to compare
+  openbox wmctrl python3-pil
   # packaging: the manual pages (scdoc renders them; man, groff and lexgrog
   # check them), the checks of the desktop entries and the AppStream
   # metadata, and lintian on the Debian package
   scdoc man-db groff-base desktop-file-utils appstream lintian
+  # the web page's tests: headless Chromium driven through chromedriver, and
+  # two validators
+  chromium chromium-driver tidy python3-html5lib
 )
 
 missing=()

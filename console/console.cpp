@@ -22,7 +22,9 @@
 #include "diagnostics.h"
 #include "encoding.h"
 #include "files.h"
+#include "html_page.h"
 #include "json_report.h"
+#include "line_list.h"
 #include "marks.h"
 #include "options.h"
 #include "report.h"
@@ -103,8 +105,16 @@ class Analyst {
         break;
       }
       case OutputForm::Html: {
-        // The page is made of the whole text.
-        return fail("--html is not available yet");
+        // A page is made of the whole text and everything the scan said.
+        const std::string text = reader_.readRest();
+        LineList lines;
+        WholeText whole(text);
+        profile_.scan(whole, lines, marks);
+        if (reader_.sawText()) {
+          const std::string title = source.path == "-" ? "<stdin>" : fs::path(source.path).filename().string();
+          WriteHtmlPage({title, text, marks, lines, !profile_.marksSource}, out);
+        }
+        break;
       }
     }
     if (reader_.failed()) return fail("cannot read " + quoted + ": " + reader_.cause());

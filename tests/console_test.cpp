@@ -407,6 +407,29 @@ TEST(ConsoleTools, PlacesInALargeSource) {
             std::string::npos);
 }
 
+TEST(ConsoleTools, WebPages) {
+  Tree tree;
+  const Result page = run(kCeqcheck, {"--html", tree.path("class/zhang/main.c")});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.out.find("<title>main.c</title>"), std::string::npos);
+  EXPECT_EQ(page.out.find("<script"), std::string::npos);
+
+  // One page per source in the folder; several pages need one.
+  const std::string out = tree.path("pages");
+  EXPECT_EQ(run(kCeqcheck, {"--html", "-o", out, tree.path("class")}).status, 0);
+  EXPECT_EQ(ReadFileBytes(out + "/zhang/main.c.html"), page.out);
+  EXPECT_TRUE(fs::exists(out + "/zhang/sub/util.H.html"));
+  EXPECT_TRUE(fs::exists(out + "/li/main.c.html"));
+  const Result several = run(kCeqcheck, {"--html", tree.path("class")});
+  EXPECT_EQ(several.status, 2);
+  EXPECT_NE(several.err.find("name it with -o"), std::string::npos);
+  // Nothing to show: as for a report.
+  const Result empty = run(kPaslex, {"--html", "-"}, "\r\n");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, "");
+}
+
 TEST(ConsoleTools, FoldersWithoutSources) {
   TempDir dir;
   fs::create_directories(dir.file("empty"));

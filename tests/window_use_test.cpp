@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -395,6 +396,43 @@ class WindowUseTest : public QObject {
     const auto box = MakeMessageBox(QMessageBox::NoIcon, "请输入源代码", "提示", nullptr);
     box->show();
     QVERIFY(box->width() >= box->fontMetrics().horizontalAdvance("提示") + 150);
+  }
+
+  void theSourceAsAWebPage() {
+    // The page of the editor's text is the page the console tool writes of
+    // the file, title and all.
+    Window w(kPaslexProfile);
+    TempDir dir;
+    importInto(w, dir, "页.pas", Gbk("{<b>注释</b>} x := 'a&b'; begin end"));
+    // The menu is modal: it is read, then closed, once it shows.
+    QStringList actions;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) actions << action->text();
+      menu->close();
+      poll.stop();
+    });
+    poll.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.form.RichEdit1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.form.RichEdit1->viewport(), &event);
+    QVERIFY2(actions.contains("导出为 HTML…"), qPrintable(actions.join(",")));
+
+    w.dialogs.answer(QString::fromStdString(dir.file("page.html")));
+    w.form.exportHtml();
+    QCOMPARE(w.dialogs.shown.back().title, QString("导出为 HTML"));
+    QCOMPARE(w.dialogs.boxes.size(), 0u);
+    const RunResult cli = RunProgram(PASLEX_CLI, {"--html", dir.file("页.pas")});
+    QCOMPARE(cli.status, 0);
+    QVERIFY(ReadFileBytes(dir.file("page.html")) == cli.out);
+    QVERIFY(cli.out.find("&lt;b&gt;") != std::string::npos);
+
+    // Not over the imported source.
+    w.dialogs.answer(QString::fromStdString(dir.file("页.pas")));
+    w.form.exportHtml();
+    QCOMPARE(w.dialogs.boxes.size(), 1u);
+    QVERIFY(w.dialogs.boxes[0].text.endsWith("The page would replace the source that was imported."));
   }
 
   void pascalSourcesCanBeChosen() {

@@ -18,6 +18,8 @@
 #include "encoding.h"
 #include "file_dialog.h"
 #include "files.h"
+#include "html_page.h"
+#include "line_list.h"
 #include "marks.h"
 #include "qt_text.h"
 #include "report.h"
@@ -86,6 +88,10 @@ TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* pa
   OpenDialog1->filter = QStringOfUtf8(profile_.openFilter);
   OpenDialog1->defaultExt = QStringOfUtf8(profile_.openDefaultExt);
   SaveDialog1 = new FileDialog(FileDialog::Kind::Save, dialogs_, this, "SaveDialog1");
+  SavePageDialog = new FileDialog(FileDialog::Kind::Save, dialogs_, this, "SavePageDialog");
+  SavePageDialog->title = "导出为 HTML";
+  SavePageDialog->filter = "HTML 网页|*.html;*.htm";
+  SavePageDialog->defaultExt = "html";
   createPanes();
   createStatusLine();
   layout->addWidget(Panel1);
@@ -299,7 +305,45 @@ void TForm1::Button2Click() {
     showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(file.cause())));
 }
 
-void TForm1::exportHtml() {}
+void TForm1::exportHtml() {
+  if (busy_->busy()) return;
+  const QString raw = RichEdit1->document()->toRawText();
+  if (std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); })) {
+    dialogs_.message("请输入源代码", "提示", this);
+    return;
+  }
+  if (!SavePageDialog->execute()) return;
+  const QString name = SavePageDialog->fileName;
+  if (!imported_.isEmpty() && SameFile(pathOf(name), pathOf(imported_))) {
+    showError(QString("Cannot create file \"%1\". The page would replace the source that was imported").arg(name));
+    return;
+  }
+  // The page of this text, as the console tool writes it, made and written
+  // away from the window.
+  const std::string title = imported_.isEmpty() ? "未命名" : QFileInfo(imported_).fileName().toStdString();
+  const std::string path = pathOf(name);
+  struct Written {
+    SafeFile::Failure failure;
+    std::string cause;
+  };
+  const Written written = busy_->run([raw, title, path, profile = &profile_] {
+    AnalysedTextBuilder builder;
+    builder.append(Utf16Of(raw));
+    const std::string text = builder.finish();
+    LineList lines;
+    MarkResolver marks;
+    WholeText whole(text);
+    profile->scan(whole, lines, marks);
+    SafeFile file(path);
+    if (file.isOpen()) WriteHtmlPage({title, text, marks, lines, !profile->marksSource}, file);
+    file.commit();
+    return Written{file.failure(), file.cause()};
+  });
+  if (written.failure == SafeFile::Failure::WriteError)
+    showError("Stream write error");
+  else if (written.failure == SafeFile::Failure::CannotCreate)
+    showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(written.cause)));
+}
 
 void TForm1::Button4Click() { QApplication::quit(); }
 

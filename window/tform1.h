@@ -47,6 +47,7 @@ class TForm1 : public QWidget {
   QPushButton* Button4;  // "退出": exit
   QLabel* Panel4;  // the source pane's title
   QLabel* Panel5;  // the results pane's title
+  FileDialog* SavePageDialog;  // where "导出为 HTML…" writes its page
 
   // Imports a file as the import command does once its dialog is confirmed,
   // the dialog remembering the name: for a file named on the command line or

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# A real program under a real X server, driven as a user drives it: find the
-# window by its caption and check its client size; click 编译 on the empty
-# editor and see the 提示 box; import SOURCE through the open dialog, compile,
-# export through the save dialog, and check that the file holds exactly the
-# report of the console tool; then click 退出 and see status 0.
+# A real program under a real X server with a window manager, driven as a
+# user drives it:
+#  - find the window by its caption and check its client size;
+#  - click 编译 on the empty editor and see the 提示 box, wide enough for its
+#    caption;
+#  - maximise the window and restore it;
+#  - import SOURCE through the open dialog; compile and import it again: the
+#    editor must look exactly as after the first import, pixel for pixel;
+#  - compile, export through the save dialog, whose caption is Chinese, and
+#    check that the file holds exactly the report of the console tool;
+#  - click 退出 and see status 0;
+#  - start the program with SOURCE on its command line: compiled and
+#    exported, the report is the same again.
+# With SCREENSHOTS=FOLDER the screens along the way are kept there.
 #   window_e2e.sh PROGRAM CONSOLE_TOOL CAPTION WIDTHxHEIGHT SOURCE
 set -euo pipefail
 
 usage="usage: $0 PROGRAM CONSOLE_TOOL CAPTION WIDTHxHEIGHT SOURCE"
 program=${1:?$usage} cli=${2:?$usage} caption=${3:?$usage} size=${4:?$usage} source=${5:?$usage}
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is needed (Debian packages xvfb and xdotool)" >&2; exit 1; }
+for tool in xvfb-run xdotool openbox wmctrl; do
+  command -v "$tool" >/dev/null || { echo "$tool is needed (Debian packages xvfb, xdotool, openbox, wmctrl)" >&2; exit 1; }
 done
+# Debian's own Python, which has the picture library (python3-pil).
+python=/usr/bin/python3
+"$python" -c "import PIL" 2>/dev/null || { echo "$python with PIL is needed (Debian package python3-pil)" >&2; exit 1; }
 
 if [ -z "${E2E_INSIDE_X:-}" ]; then
   export E2E_INSIDE_X=1
@@ -20,20 +32,34 @@ fi
 
 export LANG=C.UTF-8
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+shots=${SCREENSHOTS:-$work/shots}
+mkdir -p "$shots"
+pid=
+wm=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 log=$work/log
 # Imported under its own name: an open dialog may add its default extension.
 imported=$work/$(basename "$source")
 cp "$source" "$imported"
-"$program" >"$log" 2>&1 &
-pid=$!
 
 fail() {
   echo "FAIL: $*" >&2
-  cat "$log" >&2
-  kill "$pid" 2>/dev/null || true
+  cat "$log" >&2 2>/dev/null || true
   exit 1
 }
+
+openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 
 # Waits for a window of the program with this caption (a pattern), and
 # prints its id. A loaded machine may take a while to start the program.
@@ -52,6 +78,21 @@ window_named() {
 window_gone() {
   for _ in $(seq 1 300); do
     xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The size of a window, as WIDTHxHEIGHT.
+size_of() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "${WIDTH}x$HEIGHT"
+}
+
+# Waits until a window has this size (a pattern); false if it does not come.
+size_becomes() {
+  for _ in $(seq 1 100); do
+    [[ $(size_of "$1") == $2 ]] && return 0
     sleep 0.1
   done
   return 1
@@ -86,38 +127,106 @@ answer_dialog() {
   return 1
 }
 
-main=$(window_named "$caption") || fail "no window with the caption $caption"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-[ "${WIDTH}x$HEIGHT" = "$size" ] || fail "client area is ${WIDTH}x$HEIGHT, not $size"
+# Saves a picture of the screen, or of a stretch of it (X Y WIDTH HEIGHT).
+screenshot() {
+  "$python" - "$@" <<'EOF'
+import os, sys
+from PIL import ImageGrab
+name = sys.argv[1]
+box = tuple(int(v) for v in sys.argv[2:6]) if len(sys.argv) > 2 else None
+image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"])
+if box:
+    x, y, w, h = box
+    image = image.crop((x, y, x + w, y + h))
+image.save(name)
+EOF
+}
 
-# 编译 (x 72) on the empty editor.
+# A picture of the Source editor, with the pointer out of its way.
+editor_shot() {
+  xdotool mousemove --window "$main" 600 13
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  screenshot "$1" "$X" $((Y + 27)) 353 487
+}
+
+start() {
+  "$program" "$@" >>"$log" 2>&1 &
+  pid=$!
+  main=$(window_named "$caption") || fail "no window with the caption $caption"
+}
+
+stop() {
+  click_button 216  # 退出
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "退出 did not end the program"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+# Compiles, exports through the save dialog to this file, and checks that it
+# holds the console tool's report.
+compile_and_export() {
+  click_button 72  # 编译
+  dialog=$(open_with 144 "另存为") || fail "导出 showed no save dialog with a Chinese caption"
+  answer_dialog "$dialog" "$1" "另存为" || fail "the save dialog did not close"
+  for _ in $(seq 1 100); do
+    [ -f "$1" ] && break
+    sleep 0.1
+  done
+  cmp "$work/expected.txt" "$1" || fail "the exported report differs from the console tool's"
+}
+
+"$cli" -o "$work/expected.txt" "$imported" || fail "$cli could not analyse the source"
+
+start
+[ "$(size_of "$main")" = "$size" ] || fail "client area is $(size_of "$main"), not $size"
+
+# 编译 (x 72) on the empty editor: the 提示 box, its caption whole.
 box=$(open_with 72 "提示") || fail "compiling the empty editor showed no 提示 box"
+width=$(size_of "$box" | cut -dx -f1)
+[ "$width" -ge 200 ] || fail "the 提示 box is only $width pixels wide"
 xdotool windowfocus --sync "$box" key Return
 window_gone "提示" || fail "the 提示 box did not close"
 
-# 导入 (x 0), through the open dialog.
+# Maximised, the window takes the screen; restored, its designed size.
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+size_becomes "$main" "1[0-9][0-9][0-9]x[5-9][0-9][0-9]" || fail "maximised, the window is $(size_of "$main")"
+sleep 1
+screenshot "$shots/maximised.png"
+wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+size_becomes "$main" "$size" || fail "restored, the window is $(size_of "$main"), not $size"
+
+# 导入 (x 0), through the open dialog; compile; import again: the same look.
 dialog=$(open_with 0 "选择原程序") || fail "导入 showed no open dialog"
+screenshot "$shots/open-dialog.png"
 answer_dialog "$dialog" "$imported" "选择原程序" || fail "the open dialog did not close"
-
-# 编译, then 导出 (x 144) through the save dialog, whose caption is Qt's own.
+editor_shot "$shots/imported.png"
 click_button 72
-dialog=$(open_with 144 "Save As") || fail "导出 showed no save dialog"
-answer_dialog "$dialog" "$work/report.txt" "Save As" || fail "the save dialog did not close"
-for _ in $(seq 1 100); do
-  [ -f "$work/report.txt" ] && break
-  sleep 0.1
-done
-"$cli" -o "$work/expected.txt" "$imported" || fail "$cli could not analyse the source"
-cmp "$work/expected.txt" "$work/report.txt" || fail "the exported report differs from the console tool's"
+sleep 1
+screenshot "$shots/compiled.png"
+dialog=$(open_with 0 "选择原程序") || fail "导入 showed no open dialog the second time"
+answer_dialog "$dialog" "$imported" "选择原程序" || fail "the open dialog did not close the second time"
+editor_shot "$shots/imported-again.png"
+"$python" - "$shots/imported.png" "$shots/imported-again.png" <<'EOF' || fail "after import, compile, import the editor looks different from after the first import"
+import sys
+from PIL import Image, ImageChops
+first, again = (Image.open(name).convert("RGB") for name in sys.argv[1:3])
+sys.exit(0 if first.size == again.size and ImageChops.difference(first, again).getbbox() is None else 1)
+EOF
 
-# 退出 (x 216).
-click_button 216
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "退出 did not end the program"
-status=0
-wait "$pid" || status=$?
-[ "$status" = 0 ] || fail "the program ended with status $status"
-echo "$(basename "$program"): refused the empty editor, imported, compiled and exported the console tool's report, ended with status 0"
+# 编译 and 导出 (x 144): the console tool's report.
+compile_and_export "$work/report.txt"
+stop
+
+# The source named on the command line.
+start "$imported"
+sleep 1
+compile_and_export "$work/report2.txt"
+stop
+echo "$(basename "$program"): refused the empty editor, maximised and restored, imported twice alike, exported the console tool's report, took a file from its command line, ended with status 0"

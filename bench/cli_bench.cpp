@@ -1,5 +1,8 @@
-// The console tool on a large file, as a user runs it: wall time and peak
-// memory of `paslex-cli -o REPORT FILE` on 100 MB of Pascal.
+// The console tools end to end, as a user runs them: wall time and peak
+// memory of `paslex-cli -o` and `ceqcheck-cli -o` on the real sources joined
+// into one file, of `paslex-cli -o FOLDER` over the Free Pascal tree's files
+// with one job and with two, then on generated text. Prints the figures
+// beside their floors.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "corpus.h"
+#include "figures.h"
 
 namespace {
 
@@ -23,11 +28,14 @@ struct Run {
   int status = -1;
 };
 
-Run runProgram(const std::string& program, const std::string& source, const std::string& report) {
+Run runProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::execl(program.c_str(), program.c_str(), "-o", report.c_str(), source.c_str(), static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;
@@ -40,33 +48,102 @@ Run runProgram(const std::string& program, const std::string& source, const std:
   return run;
 }
 
-void BM_PaslexCli_100MB(benchmark::State& state) {
-  const fs::path folder = fs::temp_directory_path() / "paslex-cli-bench";
-  fs::create_directories(folder);
-  const std::string source = (folder / "big.pas").string();
-  const std::string report = (folder / "big.txt").string();
-  std::size_t size = 0;
-  {
-    const std::string text = GeneratedPascal(std::size_t{100} << 20);
-    std::ofstream(source, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    size = text.size();
+const fs::path& scratch() {
+  static const fs::path folder = [] {
+    const fs::path path = fs::temp_directory_path() / "analyzers-cli-bench";
+    fs::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+// A tool with -o on a source of `bytes` bytes: seconds per run, MB/s, peak
+// memory and its ratio to the source.
+void console(benchmark::State& state, std::vector<std::string> args, double bytes) {
+  if (bytes <= 0) {
+    state.SkipWithError("no such sources on this machine");
+    return;
   }
   double peak = 0;
   for (auto _ : state) {
-    const Run run = runProgram(PASLEX_CLI, source, report);
-    if (run.status != 0) state.SkipWithError("paslex-cli failed");
+    fs::remove_all(scratch() / "out");
+    const Run run = runProgram(args);
+    if (run.status != 0) state.SkipWithError("the tool failed");
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakBytes);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
-  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["MB_per_s"] = benchmark::Counter(bytes / 1e6 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["source_MB"] = bytes / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
-  state.counters["peak_per_file"] = peak / static_cast<double>(size);
-  fs::remove_all(folder);
+  state.counters["peak_per_source"] = peak / bytes;
+}
+
+double sizeOf(const std::string& path) {
+  std::error_code error;
+  return path.empty() ? 0 : static_cast<double>(fs::file_size(path, error));
+}
+
+double sizeOfTree(const std::vector<std::string>& files) {
+  double total = 0;
+  for (const std::string& file : files) total += sizeOf(file);
+  return total;
+}
+
+// A generated source written to a file once.
+std::string generatedFile(const std::string& name, const std::string& text) {
+  const std::string path = (scratch() / name).string();
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  return path;
 }
 
 }  // namespace
 
-BENCHMARK(BM_PaslexCli_100MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+int main(int argc, char** argv) {
+  const std::string report = (scratch() / "report.txt").string();
+  const std::string out = (scratch() / "out").string();
+  const std::string pascal = FreePascalAsOneFile();
+  const std::string c = CAsOneFile();
+  const std::string pascalTree = FreePascalFolder();
+  const double treeBytes = sizeOfTree(FilesUnder(pascalTree, {".pas", ".pp", ".dpr", ".lpr", ".inc"}));
+  const std::string generatedPascal = generatedFile("generated.pas", GeneratedPascal(std::size_t{100} << 20));
+  const std::string generatedC = generatedFile("generated.c", GeneratedC(std::size_t{100} << 20));
 
-BENCHMARK_MAIN();
+  const auto add = [](const char* name, std::vector<std::string> args, double bytes) {
+    benchmark::RegisterBenchmark(name, [args, bytes](benchmark::State& s) { console(s, args, bytes); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3);
+  };
+  add("paslex-cli -o/FreePascalSourcesAsOneFile", {PASLEX_CLI, "-o", report, pascal}, sizeOf(pascal));
+  add("ceqcheck-cli -o/CLibraryAsOneFile", {CEQCHECK_CLI, "-o", report, c}, sizeOf(c));
+  add("paslex-cli -j1 -o FOLDER/FreePascalTree", {PASLEX_CLI, "-j1", "-o", out, pascalTree},
+      pascalTree.empty() ? 0 : treeBytes);
+  add("paslex-cli -j2 -o FOLDER/FreePascalTree", {PASLEX_CLI, "-j2", "-o", out, pascalTree},
+      pascalTree.empty() ? 0 : treeBytes);
+  add("paslex-cli -o/Generated100MB", {PASLEX_CLI, "-o", report, generatedPascal}, sizeOf(generatedPascal));
+  add("ceqcheck-cli -o/Generated100MB", {CEQCHECK_CLI, "-o", report, generatedC}, sizeOf(generatedC));
+
+  benchmark::Initialize(&argc, argv);
+  Figures figures;
+  benchmark::RunSpecifiedBenchmarks(&figures);
+  benchmark::Shutdown();
+
+  std::printf("\nEnd to end, medians of three runs, beside the floors:\n");
+  figures.floor("paslex-cli -o, Free Pascal sources as one file, MB/s",
+                figures.value("paslex-cli -o/FreePascalSourcesAsOneFile", "MB_per_s"), 120);
+  figures.floor("paslex-cli -o, its peak memory / the file",
+                figures.value("paslex-cli -o/FreePascalSourcesAsOneFile", "peak_per_source"), 2, true);
+  figures.floor("ceqcheck-cli -o, the C library's .c files as one file, MB/s",
+                figures.value("ceqcheck-cli -o/CLibraryAsOneFile", "MB_per_s"), 500);
+  const double oneJob = figures.value("paslex-cli -j1 -o FOLDER/FreePascalTree", "seconds");
+  const double twoJobs = figures.value("paslex-cli -j2 -o FOLDER/FreePascalTree", "seconds");
+  figures.floor("paslex-cli -o FOLDER over the tree's files, speed-up of two jobs", twoJobs > 0 ? oneJob / twoJobs : 0,
+                1.6);
+  figures.ratio("paslex-cli -o, generated / real MB/s",
+                figures.value("paslex-cli -o/Generated100MB", "MB_per_s"),
+                figures.value("paslex-cli -o/FreePascalSourcesAsOneFile", "MB_per_s"));
+  fs::remove_all(scratch());
+  return 0;
+}

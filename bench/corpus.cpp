@@ -1,6 +1,7 @@
 #include "corpus.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,22 +130,81 @@ std::string GeneratedPascal(std::size_t bytes) { return repeated(kPascalUnit, by
 
 std::string GeneratedC(std::size_t bytes) { return repeated(kCUnit, bytes); }
 
-std::string PascalFilesUnder(const std::string& folder) {
-  namespace fs = std::filesystem;
+std::string FreePascalFolder() {
   std::error_code error;
-  if (!fs::is_directory(folder, error)) return {};
-  std::vector<fs::path> files;
+  return std::filesystem::is_directory("/usr/share/fpcsrc", error) ? "/usr/share/fpcsrc" : "";
+}
+
+std::string CFolder() {
+  const char* folder = std::getenv("ANALYZERS_C_SOURCES");
+  std::error_code error;
+  return folder != nullptr && std::filesystem::is_directory(folder, error) ? folder : "";
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder, const std::vector<std::string>& extensions) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
     const std::string extension = entry.path().extension().string();
-    if (entry.is_regular_file() && (extension == ".pas" || extension == ".pp" || extension == ".inc"))
-      files.push_back(entry.path());
+    if (entry.is_regular_file() && std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+      files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
-  std::string all;
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    all += AnalysedTextOfSource(bytes).value_or("");
+  return files;
+}
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files joined into one in the temporary folder, made once.
+std::string joined(const std::vector<std::string>& files, const std::string& name) {
+  namespace fs = std::filesystem;
+  if (files.empty()) return {};
+  const fs::path target = fs::temp_directory_path() / name;
+  std::error_code error;
+  if (!fs::exists(target, error)) {
+    const fs::path partial = target.string() + ".part";
+    {
+      std::ofstream out(partial, std::ios::binary);
+      for (const std::string& file : files) out << readAll(file);
+    }
+    fs::rename(partial, target, error);
   }
+  return target.string();
+}
+
+std::string analysedOf(const std::vector<std::string>& files) {
+  std::string all;
+  for (const std::string& file : files) all += AnalysedTextOfSource(readAll(file)).value_or("");
   return all;
+}
+
+}  // namespace
+
+std::string FreePascalAsOneFile() {
+  return joined(FilesUnder(FreePascalFolder(), {".pas", ".pp"}), "analyzers-bench-fpc.pas");
+}
+
+std::string CAsOneFile() { return joined(FilesUnder(CFolder(), {".c"}), "analyzers-bench-libc.c"); }
+
+std::string FreePascalAnalysed() { return analysedOf(FilesUnder(FreePascalFolder(), {".pas", ".pp", ".inc"})); }
+
+std::string CAnalysed() { return analysedOf(FilesUnder(CFolder(), {".c"})); }
+
+std::string FreePascalPrefix(std::size_t bytes) {
+  const std::string file = FreePascalAsOneFile();
+  if (file.empty()) return {};
+  std::ifstream in(file, std::ios::binary);
+  std::string text(bytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(bytes));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t end = text.rfind('\n');
+  text.resize(end == std::string::npos ? text.size() : end + 1);
+  return text;
 }

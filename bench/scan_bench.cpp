@@ -1,32 +1,19 @@
-// Throughput of the two scans, lines and mark-up collected in memory.
+// Throughput of the two scans alone, lines and mark-up collected in memory:
+// on the real sources first, then on generated text.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "corpus.h"
+#include "figures.h"
 #include "line_list.h"
 #include "marks.h"
-#include "corpus.h"
 #include "scan_if.h"
 #include "scan_pascal.h"
 
 namespace {
 
 constexpr std::size_t kGeneratedBytes = 32 << 20;
-
-const std::string& generatedPascal() {
-  static const std::string text = GeneratedPascal(kGeneratedBytes);
-  return text;
-}
-
-const std::string& generatedC() {
-  static const std::string text = GeneratedC(kGeneratedBytes);
-  return text;
-}
-
-const std::string& freePascalSources() {
-  static const std::string text = PascalFilesUnder("/usr/share/fpcsrc");
-  return text;
-}
 
 void scanPascal(benchmark::State& state, const std::string& text) {
   if (text.empty()) {
@@ -48,6 +35,10 @@ void scanPascal(benchmark::State& state, const std::string& text) {
 }
 
 void scanIf(benchmark::State& state, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("no such sources on this machine");
+    return;
+  }
   LineList lines;
   ScanIfConditions(text, lines);  // untimed: puts the collector's memory in place
   for (auto _ : state) {
@@ -59,14 +50,30 @@ void scanIf(benchmark::State& state, const std::string& text) {
   state.counters["lines"] = static_cast<double>(lines.size());
 }
 
-void BM_ScanPascal_Generated(benchmark::State& state) { scanPascal(state, generatedPascal()); }
-void BM_ScanPascal_FreePascalSources(benchmark::State& state) { scanPascal(state, freePascalSources()); }
-void BM_ScanIfConditions_Generated(benchmark::State& state) { scanIf(state, generatedC()); }
-
 }  // namespace
 
-BENCHMARK(BM_ScanPascal_Generated)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanPascal_FreePascalSources)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanIfConditions_Generated)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+  static const std::string realPascal = FreePascalAnalysed();
+  static const std::string realC = CAnalysed();
+  static const std::string generatedPascal = GeneratedPascal(kGeneratedBytes);
+  static const std::string generatedC = GeneratedC(kGeneratedBytes);
+  const auto options = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Repetitions(3); };
+  options(benchmark::RegisterBenchmark("ScanPascal/FreePascalSources", [](benchmark::State& s) { scanPascal(s, realPascal); }));
+  options(benchmark::RegisterBenchmark("ScanPascal/Generated", [](benchmark::State& s) { scanPascal(s, generatedPascal); }));
+  options(benchmark::RegisterBenchmark("ScanIfConditions/CLibrary", [](benchmark::State& s) { scanIf(s, realC); }));
+  options(benchmark::RegisterBenchmark("ScanIfConditions/Generated", [](benchmark::State& s) { scanIf(s, generatedC); }));
 
-BENCHMARK_MAIN();
+  benchmark::Initialize(&argc, argv);
+  Figures figures;
+  benchmark::RunSpecifiedBenchmarks(&figures);
+  benchmark::Shutdown();
+  std::printf("\nMB/s (medians) and how much generated text flatters each scan:\n");
+  const double pascal = figures.value("ScanPascal/FreePascalSources", "bytes_per_second") / 1e6;
+  const double c = figures.value("ScanIfConditions/CLibrary", "bytes_per_second") / 1e6;
+  std::printf("%-60s %10.1f\n", "ScanPascal, Free Pascal sources, MB/s", pascal);
+  std::printf("%-60s %10.1f\n", "ScanIfConditions, C library, MB/s", c);
+  figures.ratio("ScanPascal, generated / real", figures.value("ScanPascal/Generated", "bytes_per_second") / 1e6, pascal);
+  figures.ratio("ScanIfConditions, generated / real",
+                figures.value("ScanIfConditions/Generated", "bytes_per_second") / 1e6, c);
+  return 0;
+}

@@ -227,7 +227,8 @@ class Console {
   // the order of the sources.
   int runInOrder() {
     const std::size_t count = list_.sources.size();
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
+    const unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(jobs, count);
     outcomes_.assign(count, std::nullopt);
     if (toFolder_) takeReportNames();
     if (workers == 1) {

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #ifndef ANALYZERS_VERSION
@@ -12,6 +13,17 @@
 namespace {
 
 enum LongOnly : int { kVersion = 256, kUtf8, kJson, kHtml, kDiagnostics };
+
+// A count of 1 to 1024, or nothing.
+std::optional<unsigned> countOf(const char* text) {
+  unsigned value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || value > 1024) return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(*c - '0');
+  }
+  if (value < 1 || value > 1024) return std::nullopt;
+  return value;
+}
 
 void printHelp(const AnalyzerProfile& profile) {
   const char* name = profile.consoleName.data();
@@ -65,6 +77,8 @@ void printHelp(const AnalyzerProfile& profile) {
         "                     then the source line and a mark under the finding\n",
         profile.finding.data());
   std::printf(
+      "  -j, --jobs=N       analyse up to N sources at once (1 to 1024); by default\n"
+      "                     as many as there are processors\n"
       "  -h, --help         show this help and exit\n"
       "      --version      show the version and exit\n"
       "\n"
@@ -91,6 +105,7 @@ std::variant<Options, int> ParseOptions(const AnalyzerProfile& profile, int argc
       {"help", no_argument, nullptr, 'h'},  {"version", no_argument, nullptr, kVersion},
       {"output", required_argument, nullptr, 'o'}, {"utf8", no_argument, nullptr, kUtf8},
       {"json", no_argument, nullptr, kJson}, {"html", no_argument, nullptr, kHtml},
+      {"jobs", required_argument, nullptr, 'j'},
   };
   if (!profile.finding.empty()) longOptions.push_back({"diagnostics", no_argument, nullptr, kDiagnostics});
   longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -101,7 +116,7 @@ std::variant<Options, int> ParseOptions(const AnalyzerProfile& profile, int argc
   opterr = 0;  // the messages are ours
   optind = 0;  // start afresh
   while (true) {
-    const int option = getopt_long(argc, argv, ":ho:", longOptions.data(), nullptr);
+    const int option = getopt_long(argc, argv, ":ho:j:", longOptions.data(), nullptr);
     if (option == -1) break;
     switch (option) {
       case 'h': printHelp(profile); return 0;
@@ -110,11 +125,17 @@ std::variant<Options, int> ParseOptions(const AnalyzerProfile& profile, int argc
         if (*optarg == '\0') return usageError(profile, "the report's name is empty");
         options.output = optarg;
         break;
+      case 'j':
+        if (const std::optional<unsigned> jobs = countOf(optarg))
+          options.jobs = *jobs;
+        else
+          return usageError(profile, "'" + std::string(optarg) + "' is no count of jobs (1 to 1024)");
+        break;
       case kUtf8: utf8 = true; break;
       case kJson: forms.push_back(OutputForm::Json); break;
       case kHtml: forms.push_back(OutputForm::Html); break;
       case kDiagnostics: forms.push_back(OutputForm::Diagnostics); break;
-      case ':': return usageError(profile, "option '" + std::string(argv[optind - 1]) + "' needs a file name");
+      case ':': return usageError(profile, "option '" + std::string(argv[optind - 1]) + "' needs a value");
       default: return usageError(profile, "unknown option '" + std::string(argv[optind - 1]) + "'");
     }
   }

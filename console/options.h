@@ -20,6 +20,7 @@ struct Options {
   std::vector<std::string> sources;   // files, folders, "-" for standard input
   std::optional<std::string> output;  // -o: a file, or a folder for several reports
   OutputForm form = OutputForm::Report;
+  unsigned jobs = 0;  // sources analysed at once; 0: one per processor
 };
 
 // Reads the command line as getopt does: options before and after the

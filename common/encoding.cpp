@@ -96,55 +96,11 @@ void appendCodePoint(char32_t c, std::u16string& out) {
   }
 }
 
-// The shape of a UTF-8 sequence by its first byte: how many bytes follow, and
-// the range the first of them must lie in (the later ones lie in 80..BF).
-struct Utf8Lead {
-  int trailing;  // -1: the byte starts no sequence
-  unsigned char low, high;
-};
-
-Utf8Lead utf8Lead(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
-  if (b == 0xE0) return {2, 0xA0, 0xBF};
-  if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return {2, 0x80, 0xBF};
-  if (b == 0xED) return {2, 0x80, 0x9F};
-  if (b == 0xF0) return {3, 0x90, 0xBF};
-  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
-  if (b == 0xF4) return {3, 0x80, 0x8F};
-  return {-1, 0, 0};
-}
-
 // Appends ASCII bytes as UTF-16 units.
 void widenAscii(std::string_view ascii, std::u16string& out) {
   const std::size_t base = out.size();
   out.resize(base + ascii.size());
   for (std::size_t k = 0; k < ascii.size(); ++k) out[base + k] = static_cast<unsigned char>(ascii[k]);
-}
-
-// The UTF-8 sequence that starts at bytes[i], a byte that is not ASCII: its
-// code point and length when it is well-formed; else the length of its
-// maximal ill-formed start (at least 1), which stands for one U+FFFD.
-struct Utf8Sequence {
-  char32_t codePoint;
-  std::size_t length;
-  bool valid;
-};
-
-Utf8Sequence utf8SequenceAt(std::string_view bytes, std::size_t i) {
-  const auto first = static_cast<unsigned char>(bytes[i]);
-  const Utf8Lead lead = utf8Lead(first);
-  if (lead.trailing < 0) return {0, 1, false};
-  char32_t c = first & (0x3F >> lead.trailing);
-  std::size_t length = 1;
-  for (int k = 1; k <= lead.trailing; ++k, ++length) {
-    if (i + length >= bytes.size()) return {0, length, false};
-    const auto b = static_cast<unsigned char>(bytes[i + length]);
-    const unsigned char low = k == 1 ? lead.low : 0x80;
-    const unsigned char high = k == 1 ? lead.high : 0xBF;
-    if (b < low || b > high) return {0, length, false};
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {c, length, true};
 }
 
 // Length of the ASCII prefix of bytes, eight at a time.
@@ -165,7 +121,7 @@ Utf8Check CheckUtf8(std::string_view bytes) {
   while (true) {
     i += asciiPrefix(bytes.substr(i));
     if (i >= bytes.size()) return check;
-    const Utf8Sequence sequence = utf8SequenceAt(bytes, i);
+    const Utf8Sequence sequence = Utf8SequenceAt(bytes, i);
     if (!sequence.valid) return {false, check.multibyte};
     check.multibyte = true;
     i += sequence.length;
@@ -180,7 +136,7 @@ void DecodeUtf8(std::string_view bytes, std::u16string& out) {
     widenAscii(bytes.substr(i, ascii), out);
     i += ascii;
     if (i >= bytes.size()) return;
-    const Utf8Sequence sequence = utf8SequenceAt(bytes, i);
+    const Utf8Sequence sequence = Utf8SequenceAt(bytes, i);
     if (sequence.valid)
       appendCodePoint(sequence.codePoint, out);
     else

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysed_text.h"
 #include "encoding.h"
 #include "gb18030_reference.h"
 
@@ -47,9 +48,23 @@ std::string encodeGb(std::u16string_view text) {
   return out;
 }
 
+std::string analysed(SourceEncoding encoding, std::string_view bytes) {
+  AnalysedTextBuilder builder;
+  builder.appendSource(encoding, bytes);
+  return builder.finish();
+}
+
+std::string referenceAnalysed(SourceEncoding encoding, std::string_view bytes) {
+  reference::Builder builder;
+  builder.appendSource(encoding, bytes);
+  return builder.finish();
+}
+
 // Checks one input both ways; says which input when they differ.
 void expectSameAsIconv(std::string_view bytes) {
   EXPECT_EQ(hex(decodeGb(bytes)), hex(reference::DecodeGb18030(bytes))) << "decoding " << hex(bytes);
+  EXPECT_EQ(hex(analysed(SourceEncoding::Gb18030, bytes)), hex(referenceAnalysed(SourceEncoding::Gb18030, bytes)))
+      << "analysed text of " << hex(bytes);
 }
 
 TEST(Gb18030Exhaustive, EveryBmpCharacterEncodesAsIconvWritesIt) {
@@ -59,9 +74,16 @@ TEST(Gb18030Exhaustive, EveryBmpCharacterEncodesAsIconvWritesIt) {
     const std::u16string one(1, static_cast<char16_t>(c));
     all += one;
     ASSERT_EQ(hex(encodeGb(one)), hex(reference::EncodeGb18030(one))) << "U+" << hex(one);
+    std::string utf8;
+    EncodeUtf8(one, utf8);
+    ASSERT_EQ(hex(analysed(SourceEncoding::Utf8, utf8)), hex(referenceAnalysed(SourceEncoding::Utf8, utf8)))
+        << "UTF-8 " << hex(utf8);
   }
-  // All of them in one run.
+  // All of them in one run, and as one UTF-8 source.
   EXPECT_EQ(encodeGb(all), reference::EncodeGb18030(all));
+  std::string utf8;
+  EncodeUtf8(all, utf8);
+  EXPECT_EQ(analysed(SourceEncoding::Utf8, utf8), referenceAnalysed(SourceEncoding::Utf8, utf8));
 }
 
 TEST(Gb18030Exhaustive, EveryTwoBytesThatStartWithALeadByte) {
@@ -95,7 +117,9 @@ TEST(Gb18030Exhaustive, EveryFourByteShape) {
         }
         lines += std::string{static_cast<char>(first), static_cast<char>(second), static_cast<char>(third)} + "\n";
       }
-      if (decodeGb(lines) == reference::DecodeGb18030(lines)) continue;
+      const bool same = decodeGb(lines) == reference::DecodeGb18030(lines) &&
+                        analysed(SourceEncoding::Gb18030, lines) == referenceAnalysed(SourceEncoding::Gb18030, lines);
+      if (same) continue;
       for (std::size_t begin = 0; begin < lines.size();) {
         const std::size_t end = lines.find('\n', begin) + 1;
         expectSameAsIconv(std::string_view(lines).substr(begin, end - begin));

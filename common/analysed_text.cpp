@@ -85,6 +85,28 @@ void normaliseBreaks(std::u16string& text, bool& afterCr) {
   text.resize(kept);
 }
 
+// The number of LF bytes: the room the analysed text needs beyond the
+// source's size, as a LF alone becomes CR LF. Counted in 32 byte-wide
+// counters, each summed before it could pass 255, which the compiler turns
+// into vector compares; std::count, with one wide counter, is several times
+// slower.
+std::size_t countLineFeeds(std::string_view bytes) {
+  constexpr std::size_t kLanes = 32;
+  constexpr std::size_t kBlock = 255 * kLanes;
+  std::size_t total = 0;
+  for (std::size_t begin = 0; begin < bytes.size(); begin += kBlock) {
+    const std::string_view block = bytes.substr(begin, kBlock);
+    std::uint8_t lanes[kLanes] = {};
+    std::size_t k = 0;
+    for (; k + kLanes <= block.size(); k += kLanes)
+      for (std::size_t lane = 0; lane < kLanes; ++lane)
+        lanes[lane] = static_cast<std::uint8_t>(lanes[lane] + (block[k + lane] == '\n'));
+    for (const std::uint8_t count : lanes) total += count;
+    for (; k < block.size(); ++k) total += block[k] == '\n';
+  }
+  return total;
+}
+
 }  // namespace
 
 void PositionMap::add(std::size_t byteStart, std::size_t unitStart, std::uint8_t bytes,
@@ -267,7 +289,7 @@ std::optional<std::string> AnalysedTextOfSource(std::string_view bytes) {
   if (!format) return std::nullopt;
   const std::string_view body = bytes.substr(format->bomLength);
   AnalysedTextBuilder builder;
-  builder.reserve(body.size() + static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 2);
+  builder.reserve(body.size() + countLineFeeds(body) + 2);
   for (std::size_t begin = 0; begin < body.size();) {
     const std::size_t end = SliceEnd(format->encoding, body, begin, kSliceBytes);
     builder.appendSource(format->encoding, body.substr(begin, end - begin));

@@ -204,14 +204,17 @@ void AnalysedTextBuilder::appendGb18030Source(std::string_view bytes) {
     // back unchanged, and that ends no line, stands as it is. From the first
     // that does not, the rest of the run is decoded through iconv in one
     // piece, as it always was, and appended.
+    const std::size_t start = i;
     while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
       const std::size_t length = Gb18030SequenceLength(bytes, i);
-      if (table->sequence(bytes.data() + i, length).passes) {
-        out.put(bytes.data() + i, length);
-        lines = {true, false};
-        i += length;
-        continue;
-      }
+      if (!table->sequence(bytes.data() + i, length).passes) break;
+      i += length;
+    }
+    if (i > start) {
+      out.put(bytes.data() + start, i - start);
+      lines = {true, false};
+    }
+    if (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
       const std::size_t end = Gb18030RunEnd(bytes, i);
       decoded.clear();
       DecodeGb18030(bytes.substr(i, end - i), decoded);
@@ -223,7 +226,6 @@ void AnalysedTextBuilder::appendGb18030Source(std::string_view bytes) {
       append(decoded);
       lines.open = lineOpen_;
       i = end;
-      break;
     }
   }
   out.flush();

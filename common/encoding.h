@@ -32,6 +32,15 @@ struct Utf8Sequence {
   bool valid;
 };
 inline Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t i) {
+  // Three bytes, as most Chinese characters take, looked at first: well-formed
+  // when the two after the first continue it and the code point is neither
+  // overlong nor a surrogate, as the longer way below would find.
+  if (i + 2 < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xF0) == 0xE0) {
+    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+    const auto b2 = static_cast<unsigned char>(bytes[i + 2]);
+    const char32_t c = (static_cast<unsigned char>(bytes[i]) & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) return {c, 3, true};
+  }
   // By the first byte: how many bytes follow, and the range the first of
   // them must lie in (the later ones lie in 80..BF).
   struct Lead {

@@ -121,15 +121,73 @@ inline std::string EncodeGb18030(std::u16string_view text) {
   return out;
 }
 
-// DecodeSource with the GB18030 above; UTF-8 and UTF-16 decode as the
-// programs decode them.
+// UTF-8 a byte at a time, each maximal ill-formed subsequence one U+FFFD.
+inline std::u16string DecodeUtf8(std::string_view bytes) {
+  std::u16string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    if (first < 0x80) {
+      out.push_back(first);
+      ++i;
+      continue;
+    }
+    // How many bytes follow, and the range the first of them must lie in.
+    int trailing = -1;
+    unsigned char low = 0x80, high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+      trailing = 1;
+    } else if (first == 0xE0) {
+      trailing = 2;
+      low = 0xA0;
+    } else if ((first >= 0xE1 && first <= 0xEC) || first == 0xEE || first == 0xEF) {
+      trailing = 2;
+    } else if (first == 0xED) {
+      trailing = 2;
+      high = 0x9F;
+    } else if (first == 0xF0) {
+      trailing = 3;
+      low = 0x90;
+    } else if (first >= 0xF1 && first <= 0xF3) {
+      trailing = 3;
+    } else if (first == 0xF4) {
+      trailing = 3;
+      high = 0x8F;
+    }
+    char32_t c = first & (0x3Fu >> (trailing < 0 ? 0 : trailing));
+    std::size_t length = 1;
+    bool valid = trailing >= 0;
+    for (int k = 1; valid && k <= trailing; ++k) {
+      const bool in = i + length < bytes.size() && static_cast<unsigned char>(bytes[i + length]) >= (k == 1 ? low : 0x80) &&
+                      static_cast<unsigned char>(bytes[i + length]) <= (k == 1 ? high : 0xBF);
+      if (!in) {
+        valid = false;
+        break;
+      }
+      c = (c << 6) | (static_cast<unsigned char>(bytes[i + length]) & 0x3Fu);
+      ++length;
+    }
+    if (!valid) {
+      out.push_back(kReplacementCharacter);
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+    i += length;
+  }
+  return out;
+}
+
+// DecodeSource with the GB18030 and UTF-8 above; UTF-16 decodes as the
+// programs decode it.
 inline std::u16string DecodeSource(SourceEncoding encoding, std::string_view bytes) {
   std::u16string text;
-  if (encoding != SourceEncoding::Gb18030) {
+  if (encoding == SourceEncoding::Utf16LE || encoding == SourceEncoding::Utf16BE) {
     ::DecodeSource(encoding, bytes, text);
     return text;
   }
-  text = DecodeGb18030(bytes);
+  text = encoding == SourceEncoding::Gb18030 ? DecodeGb18030(bytes) : DecodeUtf8(bytes);
   detail::normaliseBreaks(text);
   return text;
 }

@@ -130,6 +130,29 @@ TEST(Gb18030Exhaustive, EveryFourByteShape) {
   }
 }
 
+TEST(Utf8Exhaustive, EveryThreeByteShape) {
+  // A first byte E0..EF and any two bytes after it: read first as three
+  // bytes, else the longer way. Decoding, checking and the analysed text
+  // agree with a plain reading, a byte at a time.
+  for (int first = 0xE0; first <= 0xEF; ++first) {
+    for (int second = 0x00; second <= 0xFF; ++second) {
+      std::string lines;
+      for (int third = 0x00; third <= 0xFF; ++third) {
+        const std::string sequence{static_cast<char>(first), static_cast<char>(second), static_cast<char>(third)};
+        std::string again;
+        EncodeUtf8(reference::DecodeUtf8(sequence), again);
+        ASSERT_EQ(CheckUtf8(sequence).valid, again == sequence) << hex(sequence);
+        lines += sequence + "\n";
+      }
+      std::u16string decoded;
+      DecodeUtf8(lines, decoded);
+      ASSERT_EQ(hex(decoded), hex(reference::DecodeUtf8(lines))) << "sequences that start " << hex(lines.substr(0, 2));
+      ASSERT_EQ(hex(analysed(SourceEncoding::Utf8, lines)), hex(referenceAnalysed(SourceEncoding::Utf8, lines)))
+          << "sequences that start " << hex(lines.substr(0, 2));
+    }
+  }
+}
+
 TEST(Gb18030Table, ThreadsFillItTogether) {
   // Each test runs in a process of its own, so the table starts empty here:
   // four threads fill it at once, each going through the characters and

@@ -1,22 +1,25 @@
 // Building the analysed text from a source file's bytes, as the console tools
-// do: MB/s of source for AnalysedTextOfSource and, beside it, for the first
-// way of building it (every character that is not ASCII through iconv, twice),
-// on the Free Pascal sources, on GBK Chinese and on UTF-8 Chinese. Each figure
-// is the median of five runs.
+// do: MB/s of source for AnalysedTextOfSource on the Free Pascal sources, on
+// GBK Chinese and on UTF-8 Chinese. Each figure is the median of five runs.
+//
+// Each text is measured twice. "fresh_memory": each run's text lands in
+// memory new to the process, as in a console run; where the kernel is slow to
+// hand out pages (some virtual machines take over 10 µs a page), that alone
+// can cost more than building the text. "reused_memory": the C library keeps
+// freed memory and hands it out again, so the figure is the building alone.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "analysed_text.h"
 #include "encoding.h"
-#include "gb18030_reference.h"
 
 namespace {
 
@@ -89,26 +92,31 @@ const std::string& utf8Chinese() {
 }
 
 const std::string& gbkChinese() {
-  static const std::string text = [] {
-    std::u16string units;
-    DecodeUtf8(utf8Chinese(), units);
-    return reference::EncodeGb18030(units);
-  }();
+  static const std::string text = Utf8ToGb18030(utf8Chinese());
   return text;
 }
 
-void analysedText(benchmark::State& state, const std::string& source,
-                  const std::function<std::optional<std::string>(std::string_view)>& build) {
+// Large blocks from the heap, kept when freed, or each its own mapping, handed
+// back when freed (the C library's default for blocks this large).
+void keepFreedMemory(bool keep) {
+  mallopt(M_MMAP_MAX, keep ? 0 : 65536);
+  mallopt(M_TRIM_THRESHOLD, keep ? 1 << 30 : 128 * 1024);
+  if (!keep) malloc_trim(0);
+}
+
+void analysedText(benchmark::State& state, const std::string& source, bool reuseMemory) {
   if (source.empty()) {
     state.SkipWithError("the Free Pascal sources are not installed (package fpc-source)");
     return;
   }
-  std::size_t bytes = 0;
+  keepFreedMemory(reuseMemory);
+  std::size_t bytes = AnalysedTextOfSource(source).value_or("").size();  // untimed: the tables, the memory
   for (auto _ : state) {
-    const std::optional<std::string> text = build(source);
+    const std::optional<std::string> text = AnalysedTextOfSource(source);
     bytes = text ? text->size() : 0;
     benchmark::DoNotOptimize(bytes);
   }
+  keepFreedMemory(false);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
   state.counters["text_MB"] = static_cast<double>(bytes) / 1e6;
 }
@@ -118,19 +126,13 @@ void registerAll() {
     const char* name;
     const std::string& (*source)();
   } sources[] = {{"FreePascalSources", freePascalBytes}, {"GbkChinese", gbkChinese}, {"Utf8Chinese", utf8Chinese}};
-  for (const auto& s : sources) {
-    const auto source = s.source;
-    for (const bool first : {false, true}) {
-      const std::string name = std::string("AnalysedTextOfSource/") + s.name + (first ? "/first_way" : "/now");
+  for (const bool reuse : {true, false}) {
+    for (const auto& s : sources) {
+      const auto source = s.source;
+      const std::string name =
+          std::string("AnalysedTextOfSource/") + s.name + (reuse ? "/reused_memory" : "/fresh_memory");
       benchmark::RegisterBenchmark(name.c_str(),
-                                   [source, first](benchmark::State& state) {
-                                     if (first)
-                                       analysedText(state, source(), [](std::string_view b) {
-                                         return reference::AnalysedTextOfSource(b);
-                                       });
-                                     else
-                                       analysedText(state, source(), AnalysedTextOfSource);
-                                   })
+                                   [source, reuse](benchmark::State& state) { analysedText(state, source(), reuse); })
           ->Unit(benchmark::kMillisecond)
           ->Repetitions(5)
           ->ReportAggregatesOnly(true);

@@ -202,8 +202,9 @@ void AnalysedTextBuilder::appendGb18030Source(std::string_view bytes) {
     // The run of multi-byte sequences that starts here, cut by shape as
     // DecodeGb18030 cuts it. A sequence that decoding then encoding gives
     // back unchanged, and that ends no line, stands as it is. From the first
-    // that does not, the rest of the run is decoded through iconv in one
-    // piece, as it always was, and appended.
+    // that does not, the rest of the run is decoded as DecodeGb18030 decodes
+    // it and appended; when that rest is one byte, which decodes to one
+    // character, that character is encoded at once.
     const std::size_t start = i;
     while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
       const std::size_t length = Gb18030SequenceLength(bytes, i);
@@ -216,6 +217,18 @@ void AnalysedTextBuilder::appendGb18030Source(std::string_view bytes) {
     }
     if (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
       const std::size_t end = Gb18030RunEnd(bytes, i);
+      if (end == i + 1) {
+        const char16_t unit = table->alone(static_cast<unsigned char>(bytes[i]));
+        const Gb18030Table::Encoding encoding =
+            unit >= 0x80 && !IsLineBreak(unit) ? table->encode(unit) : Gb18030Table::Encoding{0, 0};
+        if (encoding.length != 0) {
+          std::memcpy(out.room(4), &encoding.bytes, 4);
+          out.advance(encoding.length);
+          lines = {true, false};
+          i = end;
+          continue;
+        }
+      }
       decoded.clear();
       DecodeGb18030(bytes.substr(i, end - i), decoded);
       // Invalid four-byte shapes may hold a CR or LF, whose break may go on

@@ -185,13 +185,18 @@ void DecodeGb18030(std::string_view bytes, std::u16string& out) {
     // The run of multi-byte sequences that starts here, cut by shape. Each
     // sequence that iconv decodes to one unit on its own is taken from the
     // table; from the first that it does not, the rest of the run goes
-    // through iconv as one piece, as it always did.
+    // through iconv as one piece, as it always did, unless that rest is one
+    // byte (a Latin-1 letter before a space, say), which the table knows too.
     while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
       const std::size_t length = Gb18030SequenceLength(bytes, i);
       const char16_t unit = table->sequence(bytes.data() + i, length).unit;
       if (unit == 0) {
         const std::size_t end = Gb18030RunEnd(bytes, i);
-        decodeGbRun(bytes.substr(i, end - i), pending);
+        const char16_t alone = end == i + 1 ? table->alone(static_cast<unsigned char>(bytes[i])) : 0;
+        if (alone != 0)
+          pending.put(alone);
+        else
+          decodeGbRun(bytes.substr(i, end - i), pending);
         i = end;
         break;
       }

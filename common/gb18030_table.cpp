@@ -116,6 +116,18 @@ void Gb18030Table::fillFourBytePage(std::size_t page) const {
   fillDecodings(sequences, 4, fourBytes_.data() + page * kFourBytePage);
 }
 
+// Each byte converted alone, exactly as a run of one byte is.
+void Gb18030Table::fillAlone(std::size_t) const {
+  for (std::size_t b = 0x80; b <= 0xFF; ++b) {
+    const std::string decoded =
+        convert(fromGb_, std::string(1, static_cast<char>(b)), 1, kUtf16LeReplacement, 2 * sizeof(char16_t));
+    if (decoded.size() != sizeof(char16_t)) continue;
+    char16_t unit;
+    std::memcpy(&unit, decoded.data(), sizeof unit);
+    if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) alone_[b - 0x80] = unit;
+  }
+}
+
 // Decodes each sequence on its own, then encodes each unit it gave back on its
 // own: a sequence passes when it comes back as it was.
 void Gb18030Table::fillDecodings(std::string_view sequences, std::size_t length, Decoding* out) const {

@@ -47,6 +47,7 @@ inline std::size_t Gb18030RunEnd(std::string_view bytes, std::size_t i) {
 //   twoByte(0xD6, 0xD0)                    -> {unit u'中', passes true}
 //   fourByte("\x81\x30\x81\x30")           -> {unit U+0080, passes true}
 //   fourByte of the bytes of U+2028        -> {unit U+2028, passes false}: it ends a line
+//   alone(0x80)                            -> U+FFFD
 class Gb18030Table {
  public:
   static const Gb18030Table& instance();
@@ -72,6 +73,14 @@ class Gb18030Table {
     bool passes;    // an analysed text holds the sequence as it stands: the unit is neither ASCII nor a line
                     // break, and iconv encodes it back to the same bytes
   };
+  // What iconv decodes the byte b (0x80..0xFF) to when it is all it is given,
+  // as a run of one byte is: the one unit, or 0 for anything else. A byte
+  // that starts nothing valid, or a lead byte with nothing after it, gives
+  // U+FFFD.
+  char16_t alone(unsigned char b) const {
+    fillOnce(aloneReady_, &Gb18030Table::fillAlone, 0);
+    return alone_[b - 0x80u];
+  }
   // A sequence of `length` bytes as Gb18030SequenceLength cuts it: {0, false}
   // for one byte, and for a four-byte shape cut short by the end.
   Decoding sequence(const char* bytes, std::size_t length) const {
@@ -121,6 +130,7 @@ class Gb18030Table {
   void fillEncodePage(std::size_t page) const;
   void fillTwoBytePage(std::size_t page) const;
   void fillFourBytePage(std::size_t page) const;
+  void fillAlone(std::size_t) const;
   void fillDecodings(std::string_view sequences, std::size_t length, Decoding* out) const;
 
   // Filled under the mutex, read after the page's flag is seen set. The one
@@ -135,6 +145,8 @@ class Gb18030Table {
   mutable std::array<std::atomic<bool>, 0x100> encodeReady_;
   mutable std::array<std::atomic<bool>, 126> twoByteReady_;
   mutable std::array<std::atomic<bool>, kFourBytePages> fourByteReady_;
+  mutable std::array<char16_t, 0x80> alone_;
+  mutable std::atomic<bool> aloneReady_;
 };
 
 // Output gathered on the stack and appended to a string a few kilobytes at a

@@ -100,6 +100,17 @@ TEST(Gb18030Exhaustive, EveryTwoBytesThatStartWithALeadByte) {
   }
 }
 
+TEST(Gb18030Exhaustive, EveryByteAboveAsciiAloneAndBeforeEachAsciiByte) {
+  // A run of one byte: Latin-1 letters before a space, bytes that start
+  // nothing, lead bytes with nothing after them.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    expectSameAsIconv(byte);
+    for (int next = 0x00; next <= 0x7F; ++next) expectSameAsIconv(byte + static_cast<char>(next));
+    if (HasFailure()) return;
+  }
+}
+
 TEST(Gb18030Exhaustive, EveryFourByteShape) {
   // Lead, digit, lead, digit: the BMP range, the supplementary range and the
   // sequences nothing is assigned to. Each on a line of its own, after a

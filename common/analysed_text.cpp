@@ -1,13 +1,111 @@
 #include "analysed_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
+#include "byte_search.h"
 #include "decoding.h"
 #include "encoding.h"
+#include "gb18030_table.h"
 
 namespace {
 
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+
+// Where a slice of source stands between lines while it is taken.
+struct LineState {
+  bool open;     // characters taken since the last break
+  bool afterCr;  // the last thing taken was a CR, as a break: a LF right after it is part of that break
+};
+
+// A mark in the high bit of each byte of x that is zero, exact up to the
+// first such byte.
+constexpr std::uint64_t zeroBytes(std::uint64_t x) {
+  return (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+}
+
+// Copies the bytes from i on that are ASCII but CR and LF, eight at a time;
+// returns where they end.
+std::size_t copyPlainAscii(std::string_view bytes, std::size_t i, PendingBytes& out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    const std::uint64_t word = LoadWord(bytes.data() + i);
+    const std::uint64_t stops =
+        (word & 0x8080808080808080u) | zeroBytes(word ^ (kOnes * '\r')) | zeroBytes(word ^ (kOnes * '\n'));
+    std::memcpy(out.room(8), &word, 8);  // stored whole; only the plain bytes count
+    if (stops != 0) {
+      const auto plain = static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+      out.advance(plain);
+      return i + plain;
+    }
+    out.advance(8);
+  }
+  for (; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r' || c == '\n') break;
+    out.put(c);
+  }
+  return i;
+}
+
+// Takes the ASCII bytes from i on, up to the first byte that is not ASCII,
+// each CR LF, lone CR and lone LF as one break, as DecodeSource then append()
+// make them; returns where they end.
+std::size_t takeAsciiLines(std::string_view bytes, std::size_t i, PendingBytes& out, LineState& lines) {
+  while (true) {
+    const std::size_t start = i;
+    i = copyPlainAscii(bytes, i, out);
+    if (i > start) lines = {true, false};
+    if (i == bytes.size() || static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+    const bool lineFeed = bytes[i++] == '\n';
+    if (lineFeed && lines.afterCr) {
+      lines.afterCr = false;
+      continue;
+    }
+    out.put("\r\n", 2);
+    lines = {false, !lineFeed};
+  }
+}
+
+// Makes every CR LF and lone CR of decoded text one '\n', as DecodeSource
+// does. The text goes on from a piece of the same slice that ended with a CR
+// when afterCr, which then learns whether this text does.
+void normaliseBreaks(std::u16string& text, bool& afterCr) {
+  std::size_t kept = 0;
+  for (const char16_t u : text) {
+    if (u == u'\n' && afterCr) {
+      afterCr = false;
+      continue;
+    }
+    afterCr = u == u'\r';
+    text[kept++] = afterCr ? u'\n' : u;
+  }
+  text.resize(kept);
+}
+
+// The number of LF bytes: the room the analysed text needs beyond the
+// source's size, as a LF alone becomes CR LF. Counted in 32 byte-wide
+// counters, each summed before it could pass 255, which the compiler turns
+// into vector compares; std::count, with one wide counter, is several times
+// slower.
+std::size_t countLineFeeds(std::string_view bytes) {
+  constexpr std::size_t kLanes = 32;
+  constexpr std::size_t kBlock = 255 * kLanes;
+  std::size_t total = 0;
+  for (std::size_t begin = 0; begin < bytes.size(); begin += kBlock) {
+    const std::string_view block = bytes.substr(begin, kBlock);
+    std::uint8_t lanes[kLanes] = {};
+    std::size_t k = 0;
+    for (; k + kLanes <= block.size(); k += kLanes)
+      for (std::size_t lane = 0; lane < kLanes; ++lane)
+        lanes[lane] = static_cast<std::uint8_t>(lanes[lane] + (block[k + lane] == '\n'));
+    for (const std::uint8_t count : lanes) total += count;
+    for (; k < block.size(); ++k) total += block[k] == '\n';
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -35,21 +133,19 @@ PositionMap::Units PositionMap::unitsOf(std::size_t offset) const {
 }
 
 void AnalysedTextBuilder::append(std::u16string_view text) {
+  PendingBytes out(text_);
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t asciiStart = i;
-    while (i < text.size() && text[i] < 0x80 && text[i] != u'\n') ++i;
+    i = NarrowAscii(text, i, out, true);
     if (i > asciiStart) {
-      const std::size_t base = text_.size();
-      text_.resize(base + (i - asciiStart));
-      for (std::size_t k = asciiStart; k < i; ++k) text_[base + (k - asciiStart)] = static_cast<char>(text[k]);
       units_ += i - asciiStart;
       lineOpen_ = true;
     }
     if (i == text.size()) break;
     if (IsLineBreak(text[i])) {
-      if (map_) map_->add(text_.size(), units_, 2, 1);
-      text_ += "\r\n";
+      if (map_) map_->add(out.size(), units_, 2, 1);
+      out.put("\r\n", 2);
       ++units_;
       ++i;
       lineOpen_ = false;
@@ -57,8 +153,10 @@ void AnalysedTextBuilder::append(std::u16string_view text) {
     }
     const std::size_t otherStart = i;
     while (i < text.size() && text[i] >= 0x80 && !IsLineBreak(text[i])) ++i;
+    out.flush();
     appendOther(text.substr(otherStart, i - otherStart));
   }
+  out.flush();
 }
 
 void AnalysedTextBuilder::appendOther(std::u16string_view run) {
@@ -81,6 +179,117 @@ void AnalysedTextBuilder::appendOther(std::u16string_view run) {
   lineOpen_ = true;
 }
 
+void AnalysedTextBuilder::appendSource(SourceEncoding encoding, std::string_view bytes) {
+  // A position map counts UTF-16 units, so with one the source goes through
+  // UTF-16; so does UTF-16, which has nothing to gain.
+  if (map_ == nullptr && encoding == SourceEncoding::Gb18030) return appendGb18030Source(bytes);
+  if (map_ == nullptr && encoding == SourceEncoding::Utf8) return appendUtf8Source(bytes);
+  std::u16string text;
+  DecodeSource(encoding, bytes, text);
+  append(text);
+}
+
+void AnalysedTextBuilder::appendGb18030Source(std::string_view bytes) {
+  PendingBytes out(text_);
+  LineState lines{lineOpen_, false};
+  const Gb18030Table* table = nullptr;  // not needed for ASCII
+  std::u16string decoded;
+  std::size_t i = 0;
+  while (true) {
+    i = takeAsciiLines(bytes, i, out, lines);
+    if (i == bytes.size()) break;
+    if (table == nullptr) table = &Gb18030Table::instance();
+    // The run of multi-byte sequences that starts here, cut by shape as
+    // DecodeGb18030 cuts it. A sequence that decoding then encoding gives
+    // back unchanged, and that ends no line, stands as it is. From the first
+    // that does not, the rest of the run is decoded as DecodeGb18030 decodes
+    // it and appended; when that rest is one byte, which decodes to one
+    // character, that character is encoded at once.
+    const std::size_t start = i;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      const std::size_t length = Gb18030SequenceLength(bytes, i);
+      if (!table->sequence(bytes.data() + i, length).passes) break;
+      i += length;
+    }
+    if (i > start) {
+      out.put(bytes.data() + start, i - start);
+      lines = {true, false};
+    }
+    if (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      const std::size_t end = Gb18030RunEnd(bytes, i);
+      if (end == i + 1) {
+        const char16_t unit = table->alone(static_cast<unsigned char>(bytes[i]));
+        const Gb18030Table::Encoding encoding =
+            unit >= 0x80 && !IsLineBreak(unit) ? table->encode(unit) : Gb18030Table::Encoding{0, 0};
+        if (encoding.length != 0) {
+          std::memcpy(out.room(4), &encoding.bytes, 4);
+          out.advance(encoding.length);
+          lines = {true, false};
+          i = end;
+          continue;
+        }
+      }
+      decoded.clear();
+      DecodeGb18030(bytes.substr(i, end - i), decoded);
+      // Invalid four-byte shapes may hold a CR or LF, whose break may go on
+      // in the bytes after the run.
+      normaliseBreaks(decoded, lines.afterCr);
+      out.flush();
+      lineOpen_ = lines.open;
+      append(decoded);
+      lines.open = lineOpen_;
+      i = end;
+    }
+  }
+  out.flush();
+  lineOpen_ = lines.open;
+}
+
+void AnalysedTextBuilder::appendUtf8Source(std::string_view bytes) {
+  PendingBytes out(text_);
+  LineState lines{lineOpen_, false};
+  const Gb18030Table* table = nullptr;  // not needed for ASCII
+  std::size_t i = 0;
+  while (true) {
+    i = takeAsciiLines(bytes, i, out, lines);
+    if (i == bytes.size()) break;
+    if (table == nullptr) table = &Gb18030Table::instance();
+    // Each sequence decoded as DecodeUtf8 decodes it, an ill-formed one as
+    // U+FFFD, then encoded by the table.
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      const Utf8Sequence sequence = Utf8SequenceAt(bytes, i);
+      i += sequence.length;
+      const char32_t c = sequence.valid ? sequence.codePoint : kReplacementCharacter;
+      if (c == U'\u2028' || c == U'\u2029') {
+        out.put("\r\n", 2);
+        lines = {false, false};
+        continue;
+      }
+      lines = {true, false};
+      const Gb18030Table::Encoding encoding =
+          c < 0x10000 ? table->encode(static_cast<char16_t>(c)) : Gb18030Table::Encoding{0, 0};
+      if (encoding.length != 0) {
+        std::memcpy(out.room(4), &encoding.bytes, 4);
+        out.advance(encoding.length);
+        continue;
+      }
+      // Beyond the BMP (and whatever the table cannot hold): its units
+      // encoded as append() encodes them.
+      char16_t units[2] = {static_cast<char16_t>(c), 0};
+      std::size_t count = 1;
+      if (c >= 0x10000) {
+        units[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        count = 2;
+      }
+      out.flush();
+      EncodeGb18030(std::u16string_view(units, count), text_);
+    }
+  }
+  out.flush();
+  lineOpen_ = lines.open;
+}
+
 std::string AnalysedTextBuilder::finish() {
   if (lineOpen_) {
     if (map_) map_->add(text_.size(), units_, 2, 1);
@@ -95,13 +304,10 @@ std::optional<std::string> AnalysedTextOfSource(std::string_view bytes) {
   if (!format) return std::nullopt;
   const std::string_view body = bytes.substr(format->bomLength);
   AnalysedTextBuilder builder;
-  builder.reserve(body.size() + static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 2);
-  std::u16string slice;
+  builder.reserve(body.size() + countLineFeeds(body) + 2);
   for (std::size_t begin = 0; begin < body.size();) {
     const std::size_t end = SliceEnd(format->encoding, body, begin, kSliceBytes);
-    slice.clear();
-    DecodeSource(format->encoding, body.substr(begin, end - begin), slice);
-    builder.append(slice);
+    builder.appendSource(format->encoding, body.substr(begin, end - begin));
     begin = end;
   }
   return builder.finish();

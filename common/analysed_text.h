@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding.h"
+
 // The analysed text that the scans read: a source's lines in GB18030, each
 // followed by CR LF.
 
@@ -50,6 +52,17 @@ class AnalysedTextBuilder {
   explicit AnalysedTextBuilder(PositionMap* map = nullptr) : map_(map) {}
   void reserve(std::size_t bytes) { text_.reserve(bytes); }
   void append(std::u16string_view text);
+
+  // Appends a slice of a source file's bytes (the byte-order mark left off)
+  // that SliceEnd cut, exactly as DecodeSource into UTF-16 then append()
+  // would, but for the most part without UTF-16: ASCII and the GB18030
+  // sequences that come back unchanged are copied as they stand, UTF-8 is
+  // encoded character by character. A builder with a position map, whose
+  // positions count UTF-16 units, takes the slice through UTF-16.
+  //   (Gb18030, "a\rb\xD6\xD0\n")   -> "a\r\nb\xD6\xD0\r\n"
+  //   (Utf8, "\xE4\xB8\xAD\xE2\x80\xA8") -> "\xD6\xD0\r\n"   (U+2028 ends the line)
+  void appendSource(SourceEncoding encoding, std::string_view bytes);
+
   std::string finish();
 
   // For a reader that hands the text on in pieces, without a map: the text
@@ -59,6 +72,8 @@ class AnalysedTextBuilder {
 
  private:
   void appendOther(std::u16string_view run);
+  void appendGb18030Source(std::string_view bytes);
+  void appendUtf8Source(std::string_view bytes);
   std::string text_;
   PositionMap* map_;
   std::size_t units_ = 0;  // units taken so far

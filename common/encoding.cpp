@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "byte_search.h"
+#include "gb18030_table.h"
 #include "iconv_converter.h"
 
 static_assert(std::endian::native == std::endian::little, "iconv is asked for UTF-16LE");
 
 namespace {
-
 
 // The two conversions with GB18030, opened once per thread. The C library
 // always has them.
@@ -30,27 +31,59 @@ IconvConverter& utf16ToGb() {
   return opened(converter, "UTF-16LE to GB18030");
 }
 
-// Decodes a run of non-ASCII GB18030 bytes; each byte becomes at most one
-// unit, a byte that starts nothing valid one U+FFFD.
-void decodeGbRun(std::string_view run, std::u16string& out) {
-  const std::size_t base = out.size();
-  out.resize(base + run.size());
-  char* target = reinterpret_cast<char*>(out.data() + base);
+// Decodes a run of non-ASCII GB18030 bytes through iconv; each byte becomes
+// at most one unit, a byte that starts nothing valid one U+FFFD. The run is
+// never cut: after a byte it cannot take, iconv goes on at the next byte,
+// which may take bytes of the sequences that follow by shape.
+void decodeGbRun(std::string_view run, PendingUnits& out) {
+  std::u16string large;
+  const bool fits = run.size() <= PendingUnits::kLargestRoom;
+  if (!fits) large.resize(run.size());
+  char16_t* const start = fits ? out.room(run.size()) : large.data();
+  char* target = reinterpret_cast<char*>(start);
   std::size_t targetLeft = run.size() * sizeof(char16_t);
   gbToUtf16().convertAll(run, 1, kUtf16LeReplacement, target, targetLeft);
-  out.resize(out.size() - targetLeft / sizeof(char16_t));
+  const std::size_t written = run.size() - targetLeft / sizeof(char16_t);
+  if (fits)
+    out.advance(written);
+  else
+    out.put(large.data(), written);
 }
 
-// Encodes a run of non-ASCII UTF-16 units; each unit becomes at most 4 bytes,
-// a lone surrogate (or a pair cut off at the end of the run) U+FFFD.
-void encodeGbRun(std::u16string_view run, std::string& out) {
-  const std::size_t base = out.size();
-  out.resize(base + run.size() * 4);
-  char* target = out.data() + base;
-  std::size_t targetLeft = run.size() * 4;
-  const std::string_view units(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(char16_t));
-  utf16ToGb().convertAll(units, sizeof(char16_t), kGb18030Replacement, target, targetLeft);
-  out.resize(out.size() - targetLeft);
+// Encodes a run of non-ASCII UTF-16 units through iconv; each unit becomes at
+// most 4 bytes, a lone surrogate (or a pair cut off at the end of the run)
+// U+FFFD. The run goes a piece at a time, never cut inside a pair.
+void encodeGbRun(std::u16string_view run, PendingBytes& out) {
+  constexpr std::size_t kPiece = PendingBytes::kLargestRoom / 4;
+  while (!run.empty()) {
+    std::size_t take = std::min(run.size(), kPiece);
+    if (take < run.size() && IsHighSurrogate(run[take - 1])) --take;
+    char* target = out.room(take * 4);
+    std::size_t targetLeft = take * 4;
+    const std::string_view units(reinterpret_cast<const char*>(run.data()), take * sizeof(char16_t));
+    utf16ToGb().convertAll(units, sizeof(char16_t), kGb18030Replacement, target, targetLeft);
+    out.advance(take * 4 - targetLeft);
+    run.remove_prefix(take);
+  }
+}
+
+// Widens the ASCII bytes from i on, eight at a time; returns where they end.
+std::size_t widenAsciiFrom(std::string_view bytes, std::size_t i, PendingUnits& out) {
+  for (; i + 8 <= bytes.size(); i += 8) {
+    const std::uint64_t word = LoadWord(bytes.data() + i);
+    char16_t* target = out.room(8);
+    for (int k = 0; k < 8; ++k) target[k] = static_cast<char16_t>((word >> (8 * k)) & 0xFF);
+    const std::uint64_t high = word & 0x8080808080808080u;
+    if (high != 0) {
+      const auto ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+      out.advance(ascii);
+      return i + ascii;
+    }
+    out.advance(8);
+  }
+  for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
+    out.put(static_cast<unsigned char>(bytes[i]));
+  return i;
 }
 
 void appendCodePoint(char32_t c, std::u16string& out) {
@@ -63,55 +96,11 @@ void appendCodePoint(char32_t c, std::u16string& out) {
   }
 }
 
-// The shape of a UTF-8 sequence by its first byte: how many bytes follow, and
-// the range the first of them must lie in (the later ones lie in 80..BF).
-struct Utf8Lead {
-  int trailing;  // -1: the byte starts no sequence
-  unsigned char low, high;
-};
-
-Utf8Lead utf8Lead(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
-  if (b == 0xE0) return {2, 0xA0, 0xBF};
-  if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return {2, 0x80, 0xBF};
-  if (b == 0xED) return {2, 0x80, 0x9F};
-  if (b == 0xF0) return {3, 0x90, 0xBF};
-  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
-  if (b == 0xF4) return {3, 0x80, 0x8F};
-  return {-1, 0, 0};
-}
-
 // Appends ASCII bytes as UTF-16 units.
 void widenAscii(std::string_view ascii, std::u16string& out) {
   const std::size_t base = out.size();
   out.resize(base + ascii.size());
   for (std::size_t k = 0; k < ascii.size(); ++k) out[base + k] = static_cast<unsigned char>(ascii[k]);
-}
-
-// The UTF-8 sequence that starts at bytes[i], a byte that is not ASCII: its
-// code point and length when it is well-formed; else the length of its
-// maximal ill-formed start (at least 1), which stands for one U+FFFD.
-struct Utf8Sequence {
-  char32_t codePoint;
-  std::size_t length;
-  bool valid;
-};
-
-Utf8Sequence utf8SequenceAt(std::string_view bytes, std::size_t i) {
-  const auto first = static_cast<unsigned char>(bytes[i]);
-  const Utf8Lead lead = utf8Lead(first);
-  if (lead.trailing < 0) return {0, 1, false};
-  char32_t c = first & (0x3F >> lead.trailing);
-  std::size_t length = 1;
-  for (int k = 1; k <= lead.trailing; ++k, ++length) {
-    if (i + length >= bytes.size()) return {0, length, false};
-    const auto b = static_cast<unsigned char>(bytes[i + length]);
-    const unsigned char low = k == 1 ? lead.low : 0x80;
-    const unsigned char high = k == 1 ? lead.high : 0xBF;
-    if (b < low || b > high) return {0, length, false};
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {c, length, true};
 }
 
 // Length of the ASCII prefix of bytes, eight at a time.
@@ -124,17 +113,6 @@ std::size_t asciiPrefix(std::string_view bytes) {
   return i;
 }
 
-// The length a GB18030 sequence that starts at bytes[i] (>= 0x80) has by its
-// shape: 4 when the second byte is a digit, 2 for any other trail byte, else 1.
-std::size_t gbSequenceLength(std::string_view bytes, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(bytes[i]);
-  if (lead < 0x81 || lead > 0xFE || i + 1 >= bytes.size()) return 1;
-  const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-  if (trail >= 0x30 && trail <= 0x39) return std::min<std::size_t>(4, bytes.size() - i);
-  if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  return 1;
-}
-
 }  // namespace
 
 Utf8Check CheckUtf8(std::string_view bytes) {
@@ -143,7 +121,7 @@ Utf8Check CheckUtf8(std::string_view bytes) {
   while (true) {
     i += asciiPrefix(bytes.substr(i));
     if (i >= bytes.size()) return check;
-    const Utf8Sequence sequence = utf8SequenceAt(bytes, i);
+    const Utf8Sequence sequence = Utf8SequenceAt(bytes, i);
     if (!sequence.valid) return {false, check.multibyte};
     check.multibyte = true;
     i += sequence.length;
@@ -158,7 +136,7 @@ void DecodeUtf8(std::string_view bytes, std::u16string& out) {
     widenAscii(bytes.substr(i, ascii), out);
     i += ascii;
     if (i >= bytes.size()) return;
-    const Utf8Sequence sequence = utf8SequenceAt(bytes, i);
+    const Utf8Sequence sequence = Utf8SequenceAt(bytes, i);
     if (sequence.valid)
       appendCodePoint(sequence.codePoint, out);
     else
@@ -197,31 +175,70 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
 
 void DecodeGb18030(std::string_view bytes, std::u16string& out) {
   out.reserve(out.size() + bytes.size());
+  PendingUnits pending(out);
+  const Gb18030Table* table = nullptr;  // not needed for ASCII
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::size_t ascii = asciiPrefix(bytes.substr(i));
-    widenAscii(bytes.substr(i, ascii), out);
-    i += ascii;
-    // The run of multi-byte sequences that starts here. Their trail bytes may
-    // lie in the ASCII range, so the run is cut by structure, never inside a
-    // sequence; iconv then decides what each sequence means.
-    const std::size_t start = i;
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80)
-      i += gbSequenceLength(bytes, i);
-    if (i > start) decodeGbRun(bytes.substr(start, i - start), out);
+  while (true) {
+    i = widenAsciiFrom(bytes, i, pending);
+    if (i == bytes.size()) break;
+    if (table == nullptr) table = &Gb18030Table::instance();
+    // The run of multi-byte sequences that starts here, cut by shape. Each
+    // sequence that iconv decodes to one unit on its own is taken from the
+    // table; from the first that it does not, the rest of the run goes
+    // through iconv as one piece, as it always did, unless that rest is one
+    // byte (a Latin-1 letter before a space, say), which the table knows too.
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      const std::size_t length = Gb18030SequenceLength(bytes, i);
+      const char16_t unit = table->sequence(bytes.data() + i, length).unit;
+      if (unit == 0) {
+        const std::size_t end = Gb18030RunEnd(bytes, i);
+        const char16_t alone = end == i + 1 ? table->alone(static_cast<unsigned char>(bytes[i])) : 0;
+        if (alone != 0)
+          pending.put(alone);
+        else
+          decodeGbRun(bytes.substr(i, end - i), pending);
+        i = end;
+        break;
+      }
+      pending.put(unit);
+      i += length;
+    }
   }
+  pending.flush();
 }
 
 void EncodeGb18030(std::u16string_view text, std::string& out) {
   out.reserve(out.size() + text.size());
+  PendingBytes pending(out);
+  const Gb18030Table* table = nullptr;  // not needed for ASCII
   std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] < 0x80) out.push_back(static_cast<char>(text[i++]));
-    std::size_t end = i;
-    while (end < text.size() && text[end] >= 0x80) ++end;
-    if (end > i) encodeGbRun(text.substr(i, end - i), out);
-    i = end;
+  while (true) {
+    i = NarrowAscii(text, i, pending, false);
+    if (i == text.size()) break;
+    if (table == nullptr) table = &Gb18030Table::instance();
+    // Characters of the BMP by the table. Surrogates go through iconv, a
+    // stretch of them at a time, which pairs them and writes U+FFFD for the
+    // lone ones as it always did; so do the characters the table cannot hold.
+    while (i < text.size() && text[i] >= 0x80) {
+      const char16_t c = text[i];
+      if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+        std::size_t end = i + 1;
+        while (end < text.size() && (IsHighSurrogate(text[end]) || IsLowSurrogate(text[end]))) ++end;
+        encodeGbRun(text.substr(i, end - i), pending);
+        i = end;
+        continue;
+      }
+      const Gb18030Table::Encoding encoding = table->encode(c);
+      if (encoding.length == 0) {
+        encodeGbRun(text.substr(i, 1), pending);
+      } else {
+        std::memcpy(pending.room(4), &encoding.bytes, 4);
+        pending.advance(encoding.length);
+      }
+      ++i;
+    }
   }
+  pending.flush();
 }
 
 std::string Gb18030ToUtf8(std::string_view bytes) {

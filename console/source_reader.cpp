@@ -216,9 +216,7 @@ std::string_view SourceReader::next() {
         continue;
       }
     }
-    decoded_.clear();
-    DecodeSource(format_.encoding, window_.view().substr(0, cut), decoded_);
-    builder_.append(decoded_);
+    builder_.appendSource(format_.encoding, window_.view().substr(0, cut));
     window_.consume(cut);
     // Whole lines go on as a piece; the line still open waits.
     const std::string_view text = builder_.text();

@@ -81,7 +81,6 @@ class SourceReader final : public TextPieces {
 
   Window window_;
   bool endOfBytes_ = false;
-  std::u16string decoded_;
   AnalysedTextBuilder builder_;
   std::size_t searched_ = 0;  // bytes of builder_'s text known to hold no line feed
   std::size_t handedOn_ = 0;  // bytes of builder_'s text handed on by the last piece

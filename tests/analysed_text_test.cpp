@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "analysed_text.h"
 #include "decoding.h"
+#include "encoding.h"
+#include "gb18030_reference.h"
+#include "text_mixtures.h"
 
 namespace {
 
@@ -47,6 +51,120 @@ TEST(AnalysedTextOfSource, SlicingChangesNothing) {
     AnalysedTextBuilder builder;
     builder.append(*whole);
     EXPECT_EQ(AnalysedTextOfSource(source), builder.finish());
+  }
+}
+
+// A source cut where SliceEnd allows, each slice taken by appendSource, by
+// the builder's decode-then-append, and by the reference: all three agree.
+void expectSlicesAgree(SourceEncoding encoding, std::string_view bytes) {
+  for (const std::size_t wanted : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{8},
+                                   std::size_t{13}, std::size_t{1} << 20}) {
+    AnalysedTextBuilder straight, throughUtf16;
+    reference::Builder first;
+    for (std::size_t begin = 0; begin < bytes.size();) {
+      const std::size_t end = SliceEnd(encoding, bytes, begin, wanted);
+      const std::string_view slice = bytes.substr(begin, end - begin);
+      straight.appendSource(encoding, slice);
+      std::u16string text;
+      DecodeSource(encoding, slice, text);
+      throughUtf16.append(text);
+      first.appendSource(encoding, slice);
+      begin = end;
+    }
+    const std::string expected = first.finish();
+    ASSERT_EQ(straight.finish(), expected) << "slices of " << wanted;
+    ASSERT_EQ(throughUtf16.finish(), expected) << "slices of " << wanted;
+  }
+}
+
+TEST(AppendSource, Gb18030SlicesAsIconvMadeThem) {
+  std::mt19937 random(936);
+  for (int round = 0; round < 1500; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectSlicesAgree(SourceEncoding::Gb18030, Mixture(random, Gb18030Pieces(), 40));
+  }
+}
+
+TEST(AppendSource, Utf8SlicesAsIconvMadeThem) {
+  std::mt19937 random(65001);
+  for (int round = 0; round < 1500; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectSlicesAgree(SourceEncoding::Utf8, Mixture(random, Utf8Pieces(), 40));
+  }
+}
+
+TEST(AppendSource, Utf16SlicesAsIconvMadeThem) {
+  std::mt19937 random(1200);
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes = Utf16Bytes(Mixture(random, Utf16Pieces(), 40), round % 2 == 0);
+    if (round % 3 == 0) bytes += "x";  // an odd last byte
+    expectSlicesAgree(round % 2 == 0 ? SourceEncoding::Utf16LE : SourceEncoding::Utf16BE, bytes);
+  }
+}
+
+TEST(AppendSource, LongStretchesOfEachKind) {
+  // Longer than what the builder gathers before it writes: ASCII lines with
+  // each kind of break, Chinese, and runs that go through iconv.
+  std::string gb, utf8;
+  for (int i = 0; i < 3000; ++i) {
+    gb += i % 3 == 0 ? "begin x := 1; end;\r\n" : i % 3 == 1 ? "\xD6\xD0\xCE\xC4\n" : "\x80\xFF\x81\x30\r";
+    utf8 += i % 3 == 0 ? "begin x := 1; end;\r\n" : i % 3 == 1 ? "\xE4\xB8\xAD\xE6\x96\x87\n" : "\xF0\x9F\x98\x80\xFF\r";
+  }
+  expectSlicesAgree(SourceEncoding::Gb18030, gb);
+  expectSlicesAgree(SourceEncoding::Gb18030, std::string(5000, 'x') + std::string(5000, '\n'));
+  expectSlicesAgree(SourceEncoding::Utf8, utf8);
+}
+
+TEST(AnalysedTextOfSource, SameAsTheReferenceForEachKindOfFile) {
+  std::mt19937 random(20);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes;
+    switch (round % 4) {
+      case 0: bytes = Mixture(random, Gb18030Pieces(), 60); break;
+      case 1: bytes = Mixture(random, Utf8Pieces(), 60); break;
+      case 2: bytes = "\xEF\xBB\xBF" + Mixture(random, Utf8Pieces(), 60); break;
+      case 3: bytes = "\xFF\xFE" + Utf16Bytes(Mixture(random, Utf16Pieces(), 60), true); break;
+    }
+    EXPECT_EQ(AnalysedTextOfSource(bytes), reference::AnalysedTextOfSource(bytes));
+  }
+}
+
+TEST(AnalysedTextBuilder, PiecesOfEveryKindAsIconvMadeThem) {
+  // UTF-16 pieces (cut anywhere, between the halves of a pair too) and
+  // source slices given to one builder in turn; lines run on from one to the
+  // next.
+  std::mt19937 random(16);
+  for (int round = 0; round < 1000; ++round) {
+    AnalysedTextBuilder builder;
+    reference::Builder first;
+    for (int piece = 0; piece < 6; ++piece) {
+      switch (random() % 3) {
+        case 0: {
+          const std::u16string text = Mixture(random, Utf16Pieces(), 12);
+          const std::size_t cut = text.empty() ? 0 : random() % text.size();
+          for (const std::u16string_view part : {std::u16string_view(text).substr(0, cut), std::u16string_view(text).substr(cut)}) {
+            builder.append(part);
+            first.append(part);
+          }
+          break;
+        }
+        case 1: {
+          const std::string bytes = Mixture(random, Gb18030Pieces(), 12);
+          builder.appendSource(SourceEncoding::Gb18030, bytes);
+          first.appendSource(SourceEncoding::Gb18030, bytes);
+          break;
+        }
+        default: {
+          const std::string bytes = Mixture(random, Utf8Pieces(), 12);
+          builder.appendSource(SourceEncoding::Utf8, bytes);
+          first.appendSource(SourceEncoding::Utf8, bytes);
+          break;
+        }
+      }
+    }
+    ASSERT_EQ(builder.finish(), first.finish()) << "round " << round;
   }
 }
 
@@ -100,6 +218,62 @@ TEST(PositionMap, LongRunsOfChineseMapExactly) {
   EXPECT_EQ(map.unitsOf(2000).begin, 1000u);
   EXPECT_EQ(map.unitsOf(2001).begin, 1001u);
   EXPECT_EQ(map.unitsOf(2003).begin, 1002u);
+}
+
+// The units of the character each byte of the analysed text of `text` comes
+// from, worked out one character at a time: its bytes by iconv (through the
+// reference), a break's two bytes, and the break added after a last line.
+std::vector<PositionMap::Units> unitsOfEachByte(std::u16string_view text) {
+  std::vector<PositionMap::Units> units;
+  bool lineOpen = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    std::size_t bytes = 2;
+    if (!IsLineBreak(text[i])) {
+      if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) length = 2;
+      bytes = reference::EncodeGb18030(text.substr(i, length)).size();
+    }
+    units.insert(units.end(), bytes, {i, length});
+    lineOpen = !IsLineBreak(text[i]);
+    i += length;
+  }
+  if (lineOpen) units.insert(units.end(), 2, {text.size(), 1});
+  return units;
+}
+
+TEST(PositionMap, EveryByteOfMixturesFindsItsCharacter) {
+  std::mt19937 random(8);
+  for (int round = 0; round < 500; ++round) {
+    const std::u16string text = Mixture(random, Utf16Pieces(), 30);
+    PositionMap map;
+    AnalysedTextBuilder builder(&map);
+    builder.append(text);
+    const std::string analysed = builder.finish();
+    const std::vector<PositionMap::Units> expected = unitsOfEachByte(text);
+    ASSERT_EQ(analysed.size(), expected.size()) << "round " << round;
+    for (std::size_t offset = 0; offset < analysed.size(); ++offset) {
+      const PositionMap::Units units = map.unitsOf(offset);
+      ASSERT_EQ(units.begin, expected[offset].begin) << "round " << round << ", byte " << offset;
+      ASSERT_EQ(units.length, expected[offset].length) << "round " << round << ", byte " << offset;
+    }
+  }
+}
+
+TEST(PositionMap, SourceSlicesCountUnitsOfTheirDecoding) {
+  // With a map, a source slice goes through UTF-16, so positions are units.
+  const std::string bytes = "a\xD6\xD0\r\n\x94\x39\xFC\x36" "b";
+  PositionMap sliced, decoded;
+  AnalysedTextBuilder fromBytes(&sliced), fromText(&decoded);
+  fromBytes.appendSource(SourceEncoding::Gb18030, bytes);
+  std::u16string text;
+  DecodeSource(SourceEncoding::Gb18030, bytes, text);
+  fromText.append(text);
+  const std::string analysed = fromBytes.finish();
+  ASSERT_EQ(analysed, fromText.finish());
+  for (std::size_t offset = 0; offset < analysed.size(); ++offset) {
+    EXPECT_EQ(sliced.unitsOf(offset).begin, decoded.unitsOf(offset).begin);
+    EXPECT_EQ(sliced.unitsOf(offset).length, decoded.unitsOf(offset).length);
+  }
 }
 
 TEST(HoldsOnlyLineBreaks, SourcesWithoutCharacters) {

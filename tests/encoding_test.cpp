@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "encoding.h"
+#include "gb18030_reference.h"
+#include "text_mixtures.h"
 
 namespace {
 
@@ -123,6 +126,35 @@ TEST(Gb18030, EveryTwoByteSequenceRoundTrips) {
             EXPECT_EQ(encodeGb(text), bytes) << std::hex << lead << " " << trail;
     }
   }
+}
+
+TEST(Gb18030, DecodesMixturesAsIconvDoes) {
+  std::mt19937 random(18030);
+  for (int round = 0; round < 5000; ++round) {
+    const std::string bytes = Mixture(random, Gb18030Pieces(), 40);
+    ASSERT_EQ(decodeGb(bytes), reference::DecodeGb18030(bytes)) << "round " << round;
+  }
+}
+
+TEST(Gb18030, EncodesMixturesAsIconvDoes) {
+  std::mt19937 random(2028);
+  for (int round = 0; round < 5000; ++round) {
+    const std::u16string text = Mixture(random, Utf16Pieces(), 40);
+    ASSERT_EQ(encodeGb(text), reference::EncodeGb18030(text)) << "round " << round;
+  }
+}
+
+TEST(Gb18030, LongRunsThatGoThroughIconv) {
+  // Runs longer than the conversions hand iconv at once: lone bytes, pairs
+  // of units, and lone halves with pairs between them.
+  std::string shapes = "\xD6\xD0";
+  for (int i = 0; i < 1500; ++i) shapes += "\x81\x30\xFF\x30";
+  for (const std::string& bytes : {std::string(3000, '\x80'), shapes + "\xD6\xD0"})
+    EXPECT_EQ(decodeGb(bytes), reference::DecodeGb18030(bytes));
+  std::u16string pairs, halves;
+  for (int i = 0; i < 700; ++i) pairs += u"\U0001F600";
+  for (int i = 0; i < 700; ++i) halves += std::u16string(1, u'\xD83D') + u"\U0001F600" + std::u16string(1, u'\xDE00');
+  for (const std::u16string& text : {pairs, halves, u"中" + pairs + u"中"}) EXPECT_EQ(encodeGb(text), reference::EncodeGb18030(text));
 }
 
 TEST(Gb18030, ConvertsWholeStrings) {

@@ -110,10 +110,15 @@ SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes) {
   return readToEnd(file.fd(), maxBytes, static_cast<std::size_t>(file.size()) + 1);
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  return first && first == IdentityOf(b);
 }
 
 SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes) { return readToEnd(fd, maxBytes, 0); }

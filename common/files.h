@@ -1,6 +1,8 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,8 +49,15 @@ class InputFile {
 // Reads a regular file whole, as InputFile opens it.
 SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes);
 
-// True when the two paths name one existing file, through links or by
-// another path to it.
+// Which existing file a path names, through links or by any other path to
+// it; std::nullopt when it names none.
+struct FileIdentity {
+  std::uint64_t device, inode;
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// True when the two paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
 // Reads an open descriptor (standard input) to its end, up to maxBytes.

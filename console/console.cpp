@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -307,6 +308,11 @@ class Console {
     std::set<std::string> taken;
     reportNames_.assign(list_.sources.size(), std::nullopt);
     reportClash_.assign(list_.sources.size(), {});
+    std::map<FileIdentity, std::size_t> sources;  // each file, and the first source it is
+    for (std::size_t i = 0; i < list_.sources.size(); ++i)
+      if (list_.sources[i].path != "-")
+        if (const std::optional<FileIdentity> identity = IdentityOf(list_.sources[i].path))
+          sources.try_emplace(*identity, i);
     const fs::path folder(*options_.output);
     for (std::size_t i = 0; i < list_.sources.size(); ++i) {
       const Source& source = list_.sources[i];
@@ -316,11 +322,9 @@ class Console {
         reportClash_[i] = "the report of an earlier source, '" + target + "'";
         continue;
       }
-      const auto replaced = std::find_if(list_.sources.begin(), list_.sources.end(), [&](const Source& other) {
-        return other.path != "-" && SameFile(other.path, target);
-      });
-      if (replaced != list_.sources.end()) {
-        reportClash_[i] = "the source '" + replaced->name + "'";
+      const std::optional<FileIdentity> existing = IdentityOf(target);
+      if (const auto replaced = existing ? sources.find(*existing) : sources.end(); replaced != sources.end()) {
+        reportClash_[i] = "the source '" + list_.sources[replaced->second].name + "'";
         continue;
       }
       reportNames_[i] = target;

@@ -28,25 +28,89 @@ struct Run {
   int status = -1;
 };
 
-Run runProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+// Starts the tools from a small process forked before the benchmark holds
+// any memory: a child's peak memory counts what it had at its start, which
+// is its parent's memory until it becomes the tool.
+class Launcher {
+ public:
+  Launcher() {
+    int toLauncher[2], fromLauncher[2];
+    if (::pipe(toLauncher) != 0 || ::pipe(fromLauncher) != 0) std::abort();
+    if (::fork() == 0) {
+      ::close(toLauncher[1]);
+      ::close(fromLauncher[0]);
+      serve(toLauncher[0], fromLauncher[1]);
+      ::_exit(0);
+    }
+    ::close(toLauncher[0]);
+    ::close(fromLauncher[1]);
+    in_ = fromLauncher[0];
+    out_ = toLauncher[1];
   }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+
+  // Runs a tool with its messages (a tree has sources with nothing to
+  // analyse) left out.
+  Run run(const std::vector<std::string>& args) {
+    std::string command;
+    for (const std::string& arg : args) command.append(arg).push_back('\0');
+    const std::uint64_t length = command.size();
+    writeAll(out_, &length, sizeof length);
+    writeAll(out_, command.data(), command.size());
+    Run result;
+    readAll(in_, &result, sizeof result);
+    return result;
+  }
+
+ private:
+  [[noreturn]] static void serve(int in, int out) {
+    while (true) {
+      std::uint64_t length = 0;
+      if (!readAll(in, &length, sizeof length)) ::_exit(0);
+      std::string command(length, '\0');
+      readAll(in, command.data(), length);
+      std::vector<char*> argv;
+      for (std::size_t at = 0; at < command.size(); at = command.find('\0', at) + 1) argv.push_back(&command[at]);
+      argv.push_back(nullptr);
+      const auto start = std::chrono::steady_clock::now();
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+      }
+      int status = 0;
+      rusage usage{};
+      ::wait4(pid, &status, 0, &usage);
+      Run run;
+      run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      run.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      writeAll(out, &run, sizeof run);
+    }
+  }
+  static bool readAll(int fd, void* into, std::size_t size) {
+    auto* bytes = static_cast<char*>(into);
+    while (size > 0) {
+      const ssize_t n = ::read(fd, bytes, size);
+      if (n <= 0) return false;
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  static void writeAll(int fd, const void* from, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(from);
+    while (size > 0) {
+      const ssize_t n = ::write(fd, bytes, size);
+      if (n <= 0) std::abort();
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+  int in_ = -1, out_ = -1;
+};
+
+Launcher* launcher = nullptr;
 
 const fs::path& scratch() {
   static const fs::path folder = [] {
@@ -66,9 +130,12 @@ void console(benchmark::State& state, std::vector<std::string> args, double byte
   }
   double peak = 0;
   for (auto _ : state) {
+    // Each run writes its reports afresh: replacing an older one would add the
+    // file system's work of freeing it.
     fs::remove_all(scratch() / "out");
-    const Run run = runProgram(args);
-    if (run.status != 0) state.SkipWithError("the tool failed");
+    fs::remove(scratch() / "report.txt");
+    const Run run = launcher->run(args);
+    if (run.status != 0 && run.status != 1) state.SkipWithError("the tool failed");
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakBytes);
   }
@@ -100,6 +167,8 @@ std::string generatedFile(const std::string& name, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Launcher tools;
+  launcher = &tools;
   const std::string report = (scratch() / "report.txt").string();
   const std::string out = (scratch() / "out").string();
   const std::string pascal = FreePascalAsOneFile();

@@ -18,7 +18,7 @@ class Figures : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      auto& kept = kept_[run.run_name.str()];
+      auto& kept = kept_[run.run_name.function_name];
       kept["seconds"] = run.GetAdjustedRealTime() / timeUnitsPerSecond(run.time_unit);
       for (const auto& [name, counter] : run.counters) kept[name] = counter.value;
     }

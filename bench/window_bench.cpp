@@ -1,16 +1,25 @@
-// The real window, headless: how long import and compile take in paslex on a
-// large Pascal file, from the click to a window that has painted again.
+// The real window, headless: how long import and compile take in paslex on
+// the first 1, 10 and 50 MB of the Free Pascal sources (then on generated
+// text), from the click to a window that has painted again; the peak memory
+// of each; and a bare QPlainTextEdit::setPlainText of the same text in the
+// same run, beside which the import and compile are measured.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "corpus.h"
+#include "decoding.h"
+#include "figures.h"
 #include "paslex_profile.h"
+#include "qt_text.h"
 #include "results_list.h"
 #include "scripted_dialogs.h"
 #include "source_editor.h"
@@ -20,55 +29,112 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void importAndCompile(benchmark::State& state) {
-  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
-  const fs::path file = fs::temp_directory_path() / "window-bench.pas";
-  {
-    const std::string text = GeneratedPascal(bytes);
-    std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-  double importSeconds = 0;
-  double compileSeconds = 0;
-  for (auto _ : state) {
-    ScriptedDialogs dialogs;
-    TForm1 form(kPaslexProfile, dialogs);
-    form.show();
-    QApplication::processEvents();
+// The process's peak memory from here on, in bytes: the high-water mark is
+// reset (Linux: clear_refs 5), and read from /proc/self/status.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+double peakBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+  return 0;
+}
+
+double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+
+void importAndCompile(benchmark::State& state, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("no such sources on this machine");
+    return;
+  }
+  const fs::path file = fs::temp_directory_path() / "window-bench.pas";
+  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  double importSeconds = 0, compileSeconds = 0, bareSeconds = 0, peak = 0;
+  for (auto _ : state) {
+    resetPeak();
+    {
+      ScriptedDialogs dialogs;
+      TForm1 form(kPaslexProfile, dialogs);
+      form.show();
+      QApplication::processEvents();
+
+      QElapsedTimer timer;
+      timer.start();
+      dialogs.answer(QString::fromStdString(file.string()));
+      form.Button1->click();
+      QApplication::processEvents();
+      const double imported = seconds(timer);
+
+      timer.restart();
+      form.Button3->click();
+      QApplication::processEvents();
+      const double compiled = seconds(timer);
+
+      if (form.Memo2->document()->blockCount() < 2) state.SkipWithError("nothing was analysed");
+      state.SetIterationTime(imported + compiled);
+      importSeconds += imported;
+      compileSeconds += compiled;
+    }
+    peak = std::max(peak, peakBytes());
+
+    // The same text, decoded, put into a plain editor as it stands.
+    const QString decoded = QStringOf(DecodeSourceText(text).value_or(std::u16string()));
+    QPlainTextEdit bare;
+    bare.show();
+    QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    dialogs.answer(QString::fromStdString(file.string()));
-    form.Button1->click();
+    bare.setPlainText(decoded);
     QApplication::processEvents();
-    const double imported = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-
-    timer.restart();
-    form.Button3->click();
-    QApplication::processEvents();
-    const double compiled = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-
-    if (form.Memo2->document()->blockCount() < 2) state.SkipWithError("nothing was analysed");
-    state.SetIterationTime(imported + compiled);
-    importSeconds += imported;
-    compileSeconds += compiled;
+    bareSeconds += seconds(timer);
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["import_s"] = importSeconds / runs;
   state.counters["compile_s"] = compileSeconds / runs;
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.counters["total_s"] = (importSeconds + compileSeconds) / runs;
+  state.counters["bare_setPlainText_s"] = bareSeconds / runs;
+  state.counters["per_bare"] = (importSeconds + compileSeconds) / bareSeconds;
+  state.counters["source_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["peak_per_source"] = peak / static_cast<double>(text.size());
   fs::remove(file);
 }
 
 }  // namespace
 
-// Sizes in MB: the goals are under 1 s for 1 MB and under 10 s for 10 MB.
-BENCHMARK(importAndCompile)->Name("PaslexImportAndCompile")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  const struct {
+    const char* name;
+    std::size_t megabytes;
+  } sizes[] = {{"1MB", 1}, {"10MB", 10}, {"50MB", 50}};
+  for (const auto& size : sizes) {
+    const std::size_t bytes = size.megabytes << 20;
+    benchmark::RegisterBenchmark((std::string("ImportAndCompile/FreePascal") + size.name).c_str(),
+                                 [bytes](benchmark::State& s) { importAndCompile(s, FreePascalPrefix(bytes)); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(size.megabytes >= 50 ? 1 : 3);
+  }
+  benchmark::RegisterBenchmark("ImportAndCompile/Generated10MB", [](benchmark::State& s) {
+    // Generated as an analysed text: its CR LF lines are a source as good as any.
+    importAndCompile(s, GeneratedPascal(std::size_t{10} << 20));
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  Figures figures;
+  benchmark::RunSpecifiedBenchmarks(&figures);
   benchmark::Shutdown();
+
+  std::printf("\nImport and compile of real Pascal in the window, beside the floors:\n");
+  figures.floor("1 MB, seconds", figures.value("ImportAndCompile/FreePascal1MB", "total_s"), 0.25, true);
+  figures.floor("10 MB, seconds", figures.value("ImportAndCompile/FreePascal10MB", "total_s"), 2, true);
+  figures.floor("50 MB, seconds", figures.value("ImportAndCompile/FreePascal50MB", "total_s"), 10, true);
+  figures.floor("50 MB, peak memory / the source", figures.value("ImportAndCompile/FreePascal50MB", "peak_per_source"),
+                15, true);
+  for (const char* size : {"1MB", "10MB", "50MB"})
+    figures.floor(std::string(size) + ", import and compile / bare setPlainText (aim)",
+                  figures.value(std::string("ImportAndCompile/FreePascal") + size, "per_bare"), 2.5, true);
   return 0;
 }

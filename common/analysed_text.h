@@ -66,9 +66,14 @@ class AnalysedTextBuilder {
   std::string finish();
 
   // For a reader that hands the text on in pieces, without a map: the text
-  // built so far, and dropping the first `count` bytes of it once handed on.
+  // built so far; and its first `count` bytes handed on into `piece` (whose
+  // old content goes, its memory kept for the text), without copying them.
   std::string_view text() const { return text_; }
-  void dropFront(std::size_t count) { text_.erase(0, count); }
+  void handOn(std::size_t count, std::string& piece) {
+    piece.swap(text_);
+    text_.assign(std::string_view(piece).substr(count));
+    piece.resize(count);
+  }
 
  private:
   void appendOther(std::u16string_view run);

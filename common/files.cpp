@@ -125,6 +125,8 @@ SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes) { return readToEnd(fd,
 
 void DescriptorOutput::write(std::string_view bytes) {
   if (error_ != 0) return;
+  // Large pieces, which their writers gathered, go out as they are.
+  if (buffer_.empty() && bytes.size() >= kOutputBuffer / 16) return writeThrough(bytes);
   if (buffer_.size() + bytes.size() > kOutputBuffer) {
     flush();
     if (bytes.size() >= kOutputBuffer) {
@@ -149,6 +151,12 @@ void DescriptorOutput::writeThrough(std::string_view bytes) {
       continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  constexpr std::uint64_t kWriteBehind = std::uint64_t{8} << 20;
+  if (writeBehind_ && written_ - synced_ >= kWriteBehind) {
+    ::sync_file_range(fd_, static_cast<off_t>(synced_), static_cast<off_t>(written_ - synced_), SYNC_FILE_RANGE_WRITE);
+    synced_ = written_;
   }
 }
 
@@ -188,6 +196,7 @@ SafeFile::SafeFile(const std::string& target) : DescriptorOutput(-1), target_(ta
     return;
   }
   temporary_ = pattern;
+  writeBehind_ = true;
   ::fchmod(fd_, mode);
 }
 

@@ -94,6 +94,15 @@ class DescriptorOutput : public ByteOutput {
   void writeThrough(std::string_view bytes);
   std::string buffer_;
   int error_ = 0;
+
+ protected:
+  // For a file that will be synced: the disk starts writing what was written
+  // every so often, so that the sync at the end has little left to wait for.
+  bool writeBehind_ = false;
+
+ private:
+  std::uint64_t written_ = 0;  // bytes written to fd_
+  std::uint64_t synced_ = 0;   // of which the disk was told to start writing
 };
 
 // A file written safely: the bytes go to a temporary file in the target's

@@ -1,10 +1,31 @@
 #include "report.h"
 
+#include <cstring>
+
 #include "encoding.h"
 
 namespace {
 
 bool holdsBreak(std::string_view line) { return FindEitherByte(line, 0, '\r', '\n') != line.size(); }
+
+// Copies a few bytes, as most tokens and labels are, without a call: pieces
+// of fixed size that may overlap.
+inline char* copyShort(char* to, std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  const char* from = bytes.data();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+  return to + n;
+}
 
 }  // namespace
 
@@ -25,23 +46,57 @@ std::string ReportOfListText(std::u16string_view text) {
   return report;
 }
 
+ReportWriter::ReportWriter(ByteOutput& output, ReportForm form)
+    : output_(output), form_(form), buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {}
+
+void ReportWriter::put(std::string_view bytes) {
+  if (bytes.size() > kBufferBytes - used_) {
+    flush();
+    if (bytes.size() > kBufferBytes) return output_.write(bytes);
+  }
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
 void ReportWriter::addLine(std::string_view line, SourceSpan) {
-  if (form_ == ReportForm::Gb18030)
-    AppendReportLine(line, "\r\n", pending_);
-  else
-    AppendReportLine(Gb18030ToUtf8(line), "\n", pending_);
-  if (pending_.size() >= kPendingBytes) flush();
+  if (form_ == ReportForm::Gb18030) {
+    // Most lines hold no line break: those are written as they stand.
+    if (!holdsBreak(line)) {
+      put(line);
+      put("\r\n");
+    } else {
+      ForEachShownLine(line, [&](std::string_view shown) {
+        put(shown);
+        put("\r\n");
+      });
+    }
+    return;
+  }
+  wide_.clear();
+  DecodeGb18030(line, wide_);
+  utf8_.clear();
+  EncodeUtf8(wide_, utf8_);
+  ForEachShownLine(utf8_, [&](std::string_view shown) {
+    put(shown);
+    put("\n");
+  });
 }
 
 void ReportWriter::addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) {
-  // Most lines hold no line break: those are written as they stand.
-  if (form_ != ReportForm::Gb18030 || holdsBreak(token) || holdsBreak(label))
+  const std::size_t size = token.size() + label.size() + 2;
+  if (form_ != ReportForm::Gb18030 || size > kBufferBytes || holdsBreak(token) || holdsBreak(label))
     return LineSink::addLabelledLine(token, label, from);
-  pending_.append(token).append(label).append("\r\n");
-  if (pending_.size() >= kPendingBytes) flush();
+  // The line as it stands, in one piece of the buffer.
+  if (size > kBufferBytes - used_) flush();
+  char* at = copyShort(buffer_.get() + used_, token);
+  at = copyShort(at, label);
+  at[0] = '\r';
+  at[1] = '\n';
+  used_ += size;
 }
 
 void ReportWriter::flush() {
-  output_.write(pending_);
-  pending_.clear();
+  if (used_ == 0) return;
+  output_.write({buffer_.get(), used_});
+  used_ = 0;
 }

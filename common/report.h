@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,11 +48,12 @@ enum class ReportForm {
   Utf8,     // for a terminal: UTF-8, LF after every line
 };
 
-// Writes each scan line it is given, in report form, to an output: in pieces
-// as the lines come, the rest when it goes (or at flush()).
+// Writes each scan line it is given, in report form, to an output: gathered
+// in a buffer of its own, handed on in large pieces as it fills, the rest
+// when it goes (or at flush()).
 class ReportWriter final : public LineSink {
  public:
-  ReportWriter(ByteOutput& output, ReportForm form) : output_(output), form_(form) {}
+  ReportWriter(ByteOutput& output, ReportForm form);
   ~ReportWriter() override { flush(); }
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
@@ -61,8 +63,12 @@ class ReportWriter final : public LineSink {
   void flush();
 
  private:
-  static constexpr std::size_t kPendingBytes = 64 * 1024;
+  static constexpr std::size_t kBufferBytes = 256 * 1024;
+  void put(std::string_view bytes);
   ByteOutput& output_;
   ReportForm form_;
-  std::string pending_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  std::u16string wide_;  // a line on its way to UTF-8
+  std::string utf8_;
 };

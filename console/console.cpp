@@ -81,8 +81,10 @@ class Analyst {
       case SourceReader::Outcome::CannotRead: return fail("cannot read " + quoted + ": " + reader_.cause());
       case SourceReader::Outcome::NotText: return fail(quoted + " is not a text file: it holds NUL bytes");
     }
+    // Only what tells places needs them counted.
     PlaceFinder places;
-    reader_.setPlaceFinder(&places);
+    const bool placed = options_.form == OutputForm::Json || options_.form == OutputForm::Diagnostics;
+    reader_.setPlaceFinder(placed ? &places : nullptr);
     MarkResolver marks;
     NoMarks noMarks;
     std::size_t findings = 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "byte_search.h"
 #include "encoding.h"
 #include "files.h"
 #include "rtf_reader.h"
@@ -13,10 +14,14 @@
 
 namespace {
 
-// Bytes are read this many at a time; a piece of text is about as long.
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Bytes are read this many at a time; a piece of text is about as long. Small
+// enough that what is read, built and scanned stays in the processor's cache:
+// a megabyte made the C check half as fast.
+constexpr std::size_t kChunk = std::size_t{1} << 18;
 // How far back from the end of what was read a cut is looked for.
 constexpr std::size_t kCutSearch = 4096;
+// Sources at least this large are read and built ahead of the scan.
+constexpr std::uint64_t kAheadBytes = std::uint64_t{8} << 20;
 
 // The length of the start of bytes that holds whole UTF-8 sequences only: a
 // sequence cut off at the end is left for the next read.
@@ -28,6 +33,18 @@ std::size_t wholeUtf8Prefix(std::string_view bytes) {
     return length > back ? bytes.size() - back : bytes.size();
   }
   return bytes.size();
+}
+
+// The length of the start of bytes that is ASCII without a NUL: what most
+// sources are, looked at eight bytes at a time for both at once.
+std::size_t plainAsciiPrefix(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    const std::uint64_t word = LoadWord(bytes.data() + i);
+    if ((word & 0x8080808080808080u) != 0 || HoldsByte(word, 0)) break;
+  }
+  while (i < bytes.size() && bytes[i] != '\0' && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
 }
 
 bool holdsNulUnit(std::string_view units) {
@@ -46,6 +63,7 @@ class SourceReader::Bytes {
   explicit Bytes(std::string bytes) : memory_(std::move(bytes)) {}
 
   bool isOpen() const { return !file_ || file_->isOpen(); }
+  std::uint64_t size() const { return file_ ? file_->size() : memory_.size(); }
   const std::string& cause() const { return file_->cause(); }
 
   // Reads up to n bytes; 0 at the end, -1 when reading failed (see errno).
@@ -91,16 +109,17 @@ char* SourceReader::Window::room(std::size_t count) {
 }
 
 SourceReader::SourceReader() = default;
-SourceReader::~SourceReader() = default;
+SourceReader::~SourceReader() { stopReadingAhead(); }
 
 SourceReader::Outcome SourceReader::open(const std::string& path, std::uint64_t maxBytes) {
+  stopReadingAhead();
   bytes_.reset();
   cause_.clear();
   whole_.reset();
   window_.clear();
   endOfBytes_ = false;
   builder_ = AnalysedTextBuilder();
-  searched_ = handedOn_ = 0;
+  searched_ = 0;
   finished_ = sawText_ = false;
 
   if (path == "-") {
@@ -129,7 +148,9 @@ SourceReader::Outcome SourceReader::open(const std::string& path, std::uint64_t 
   while (window_.size() < format_.bomLength && fill()) {
   }
   window_.consume(std::min(format_.bomLength, window_.size()));
-  return cause_.empty() ? Outcome::Ready : Outcome::CannotRead;
+  if (!cause_.empty()) return Outcome::CannotRead;
+  if (bytes_->size() >= kAheadBytes) ahead_ = std::thread(&SourceReader::readAhead, this);
+  return Outcome::Ready;
 }
 
 // Reads the bytes through once: rich text is taken whole; any other source's
@@ -161,11 +182,12 @@ bool SourceReader::detect() {
     if (utf16) {
       used &= ~std::size_t{1};  // whole units; a NUL unit makes it no text
       if (holdsNulUnit(bytes.substr(0, used))) return false;
-    } else {
-      if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return false;
+    } else if (const std::size_t plain = plainAsciiPrefix(bytes); plain < bytes.size()) {
+      // Past the plain start: a NUL anywhere, and UTF-8 or not.
+      if (std::memchr(bytes.data() + plain, 0, bytes.size() - plain) != nullptr) return false;
       if (!utf8Mark && utf8.valid) {
         used = endOfBytes_ ? bytes.size() : wholeUtf8Prefix(bytes);
-        const Utf8Check part = CheckUtf8(bytes.substr(0, used));
+        const Utf8Check part = CheckUtf8(bytes.substr(plain, used - plain));
         utf8.valid = part.valid;
         utf8.multibyte = utf8.multibyte || part.multibyte;
       }
@@ -194,15 +216,13 @@ bool SourceReader::fill() {
   return true;
 }
 
-std::string_view SourceReader::next() {
-  if (finder_) finder_->endPiece();  // while the piece handed on last is still there
-  builder_.dropFront(handedOn_);
-  searched_ -= handedOn_;
-  handedOn_ = 0;
-  if (finished_) return {};
+bool SourceReader::produce(std::string& into) {
+  if (finished_) return false;
   if (whole_) {
+    into = std::move(*whole_);
+    whole_.reset();
     finished_ = true;
-    return hand(*whole_);
+    return true;
   }
   while (true) {
     if (window_.size() < kChunk) fill();
@@ -224,14 +244,66 @@ std::string_view SourceReader::next() {
                                                    : nullptr;
     searched_ = text.size();
     if (lineFeed != nullptr) {
-      handedOn_ = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1;
-      return hand(text.substr(0, handedOn_));
+      const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1;
+      builder_.handOn(length, into);
+      searched_ -= length;
+      return true;
     }
     if (endOfBytes_ && window_.size() == 0) break;
   }
   finished_ = true;
-  whole_ = builder_.finish();
-  return hand(*whole_);
+  into = builder_.finish();
+  return true;
+}
+
+void SourceReader::readAhead() {
+  for (int slot = 0;; slot ^= 1) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !busy_[slot] || stop_; });
+      if (stop_) return;
+      busy_[slot] = true;
+    }
+    const bool more = produce(pieces_[slot]);
+    const std::lock_guard lock(mutex_);
+    if (!more) busy_[slot] = false;
+    ready_.push_back(more ? slot : -1);
+    changed_.notify_all();
+    if (!more) return;
+  }
+}
+
+void SourceReader::stopReadingAhead() {
+  if (ahead_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    ahead_.join();
+  }
+  stop_ = false;
+  ready_.clear();
+  busy_[0] = busy_[1] = false;
+  held_ = -1;
+}
+
+std::string_view SourceReader::next() {
+  if (finder_) finder_->endPiece();  // while the piece handed on last is still there
+  if (!ahead_.joinable()) return produce(pieces_[0]) ? hand(pieces_[0]) : std::string_view();
+  std::unique_lock lock(mutex_);
+  if (held_ >= 0) {
+    busy_[held_] = false;
+    held_ = -1;
+    changed_.notify_all();
+  }
+  changed_.wait(lock, [&] { return !ready_.empty(); });
+  const int slot = ready_.front();
+  if (slot < 0) return {};  // the end stays queued for later calls
+  ready_.pop_front();
+  held_ = slot;
+  lock.unlock();
+  return hand(pieces_[slot]);
 }
 
 std::string_view SourceReader::hand(std::string_view piece) {

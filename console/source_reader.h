@@ -1,7 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +22,8 @@
 // A file is read twice: once to tell how its bytes are encoded (a byte-order
 // mark; NUL bytes, which make it no text; whether it is valid UTF-8), then to
 // build the text. Standard input, which cannot be read twice, and rich text,
-// whose reader takes a whole file, are read into memory whole.
+// whose reader takes a whole file, are read into memory whole. A large source
+// is read and built on a thread of its own, a piece ahead of the scan.
 class SourceReader final : public TextPieces {
  public:
   enum class Outcome : std::uint8_t {
@@ -29,6 +34,7 @@ class SourceReader final : public TextPieces {
   };
 
   SourceReader();
+  // Stops reading ahead.
   ~SourceReader() override;
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
@@ -55,6 +61,10 @@ class SourceReader final : public TextPieces {
   class Bytes;
   bool detect();
   bool fill();
+  // Builds the next piece into `into`; false after the last one.
+  bool produce(std::string& into);
+  void readAhead();
+  void stopReadingAhead();
   std::string_view hand(std::string_view piece);
 
   std::unique_ptr<Bytes> bytes_;
@@ -83,8 +93,18 @@ class SourceReader final : public TextPieces {
   bool endOfBytes_ = false;
   AnalysedTextBuilder builder_;
   std::size_t searched_ = 0;  // bytes of builder_'s text known to hold no line feed
-  std::size_t handedOn_ = 0;  // bytes of builder_'s text handed on by the last piece
-  bool finished_ = false;
+  bool finished_ = false;     // the last piece was built
+
+  // Pieces in two buffers: one the scan reads, one being built. Reading
+  // ahead, a thread builds them and queues them; else next() builds each.
+  std::string pieces_[2];
+  int held_ = -1;              // the buffer the scan reads
+  bool busy_[2] = {false, false};  // held or queued
+  std::deque<int> ready_;      // queued buffers, -1 after the last
+  std::thread ahead_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
   bool sawText_ = false;
   PlaceFinder* finder_ = nullptr;
 };

@@ -4,13 +4,15 @@
 
 namespace {
 
-// An open-addressing hash set over KeywordTable, built at compile time.
-constexpr std::size_t kSlots = 256;
+// An open-addressing hash set over KeywordTable, built at compile time. Most
+// words the scan asks about are identifiers: the hash looks at the length and
+// three letters only, and nearly every keyword has a slot to itself, so that
+// a word costs one slot and at most one comparison.
+constexpr std::size_t kSlots = 512;
 
 constexpr std::size_t hashOf(std::string_view word) {
-  std::uint32_t h = static_cast<std::uint32_t>(word.size());
-  for (char c : word) h = h * 31 + static_cast<unsigned char>(c);
-  return h % kSlots;
+  const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(word[i])); };
+  return (word.size() * 61 + at(0) * 7 + at(1) * 3 + at(word.size() - 1) * 17) % kSlots;
 }
 
 constexpr std::array<std::string_view, kSlots> kSlotTable = [] {
@@ -32,7 +34,8 @@ constexpr std::size_t kLongest = [] {
 }  // namespace
 
 bool IsKeyword(std::string_view word) {
-  if (word.size() < 2 || word.size() > kLongest) return false;
+  // Every keyword is two letters or more, all lower case.
+  if (word.size() < 2 || word.size() > kLongest || word[0] < 'a' || word[0] > 'z') return false;
   for (std::size_t i = hashOf(word); !kSlotTable[i].empty(); i = (i + 1) % kSlots)
     if (kSlotTable[i] == word) return true;
   return false;

@@ -430,6 +430,30 @@ TEST(ConsoleTools, WebPages) {
   EXPECT_EQ(empty.out, "");
 }
 
+TEST(ConsoleTools, ALargeSourceIsReadAheadOfTheScan) {
+  // Large enough to be read and built on a thread of its own, a piece ahead:
+  // the report is the unit's report over and over, the places run on.
+  TempDir dir;
+  const std::string unit = "x := 12; { 注释 } 'abc' begin\r\n";
+  std::string source;
+  std::size_t units = 0;
+  for (; source.size() < (std::size_t{12} << 20); ++units) source += unit;
+  source += "\tif (a = b) y;\n";
+  WriteFileBytes(dir.file("big.pas"), source);
+  const Result report = run(kPaslex, {"--utf8", dir.file("big.pas")});
+  EXPECT_EQ(report.status, 0);
+  const std::string unitReport = "x   标识符\n:=   赋值运算符\n12   常数\n;   分隔符\nabc   常量字符串\nbegin   关键字\n";
+  std::string want;
+  for (std::size_t i = 0; i < units; ++i) want += unitReport;
+  want += "if   关键字\n(   运算符\na   标识符\n=   运算符\nb   标识符\n)   运算符\ny   标识符\n;   分隔符\n分析完毕！\n";
+  EXPECT_TRUE(report.out == want);
+  const Result diagnostics = run(kCeqcheck, {"--diagnostics", dir.file("big.pas")});
+  EXPECT_EQ(diagnostics.out.substr(0, diagnostics.out.find('\n')),
+            dir.file("big.pas") + ":" + std::to_string(units + 1) +
+                ":2: warning: \"=\" in an if condition; \"==\" may be meant [ceqcheck]");
+  EXPECT_LT(report.peakKilobytes, 64 * 1024);  // a window of it, not the file
+}
+
 TEST(ConsoleTools, FoldersWithoutSources) {
   TempDir dir;
   fs::create_directories(dir.file("empty"));

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -70,10 +71,19 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The mode a new file gets: what the process's umask leaves of 0666. The
+// umask is read once, from /proc where it can be: setting it to learn it
+// would change it for a moment for every thread.
 mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  static const mode_t mode = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
 }
 
 }  // namespace
@@ -160,7 +170,7 @@ void DescriptorOutput::writeThrough(std::string_view bytes) {
   }
 }
 
-SafeFile::SafeFile(const std::string& target) : DescriptorOutput(-1), target_(target) {
+SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1), sync_(sync), target_(target) {
   // Write through a symbolic link to the file it names.
   struct stat status {};
   if (::lstat(target_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
@@ -196,7 +206,7 @@ SafeFile::SafeFile(const std::string& target) : DescriptorOutput(-1), target_(ta
     return;
   }
   temporary_ = pattern;
-  writeBehind_ = true;
+  writeBehind_ = sync_ == Sync::BeforeReplacing;
   ::fchmod(fd_, mode);
 }
 
@@ -211,7 +221,7 @@ bool SafeFile::commit() {
     fail(Failure::WriteError, error());
     return false;
   }
-  if (!temporary_.empty() && ::fsync(fd_) != 0) {
+  if (!temporary_.empty() && sync_ == Sync::BeforeReplacing && ::fsync(fd_) != 0) {
     fail(Failure::WriteError, errno);
     return false;
   }

@@ -115,8 +115,13 @@ class SafeFile final : public DescriptorOutput {
     CannotCreate,  // the file cannot be created or replaced
     WriteError,    // writing stopped short (disk full, file size limit)
   };
+  // Whether commit() waits for the disk to hold the file before it takes the
+  // target's place, so that not even a crash of the system can leave the
+  // target half written. A program that writes many files, none of which is
+  // precious, may spare itself the wait: each still takes its place whole.
+  enum class Sync : std::uint8_t { BeforeReplacing, No };
 
-  explicit SafeFile(const std::string& target);
+  explicit SafeFile(const std::string& target, Sync sync = Sync::BeforeReplacing);
   ~SafeFile() override;
 
   // True when the temporary file could be created; else failure() tells why.
@@ -129,6 +134,7 @@ class SafeFile final : public DescriptorOutput {
 
  private:
   void fail(Failure failure, int error);
+  Sync sync_;
   std::string target_;
   std::string temporary_;  // empty when writing straight to a device or FIFO
   Failure failure_ = Failure::None;

@@ -236,22 +236,24 @@ class Console {
     if (toFolder_) takeReportNames();
     if (workers == 1) {
       Analyst analyst(profile_, options_, list_.several);
+      fs::path lastFolder;
       for (std::size_t i = 0; i < count; ++i) {
-        outcomes_[i] = work(analyst, i);
+        outcomes_[i] = work(analyst, i, lastFolder);
         if (!emit(i)) break;
       }
       return status_;
     }
-    // Outcomes may wait for their turn, but only a few: their output is held.
-    const std::size_t waiting = 2 * workers;
+    // Outcomes wait for their turn, but only a few when their output is held.
+    const std::size_t waiting = toFolder_ ? count : 2 * workers;
     std::vector<std::thread> threads;
     for (std::size_t w = 0; w < workers; ++w)
-      threads.emplace_back([this, waiting] {
+      threads.emplace_back([this, waiting, count] {
         Analyst analyst(profile_, options_, list_.several);
+        fs::path lastFolder;
         while (true) {
           const std::size_t i = next_.fetch_add(1);
-          if (i >= outcomes_.size()) return;
-          Outcome outcome = work(analyst, i);
+          if (i >= count || stop_) return;
+          Outcome outcome = work(analyst, i, lastFolder);
           std::unique_lock lock(mutex_);
           // Keep a bounded number of outcomes waiting to be told.
           room_.wait(lock, [&] { return i < emitted_ + waiting || stop_; });
@@ -268,7 +270,6 @@ class Console {
       ++emitted_;
       if (!going) {
         stop_ = true;
-        next_ = outcomes_.size();
       }
       room_.notify_all();
       if (!going) break;
@@ -278,7 +279,7 @@ class Console {
   }
 
   // Analyses source i: into its file in the folder, or into memory.
-  Outcome work(Analyst& analyst, std::size_t i) {
+  Outcome work(Analyst& analyst, std::size_t i, fs::path& lastFolder) {
     const Source& source = list_.sources[i];
     if (!toFolder_) {
       StringOutput out;
@@ -291,9 +292,21 @@ class Console {
     }
     if (!reportNames_[i]) return analyst.fail("'" + source.name + "': its report would replace " + reportClash_[i]);
     const std::string& target = *reportNames_[i];
-    std::error_code error;
-    fs::create_directories(fs::path(target).parent_path(), error);
-    SafeFile file(target);
+    // No report replaces a source.
+    if (const std::optional<FileIdentity> existing = IdentityOf(target))
+      if (const auto replaced = sourceFiles_.find(*existing); replaced != sourceFiles_.end())
+        return analyst.fail("'" + source.name + "': its report would replace the source '" +
+                            list_.sources[replaced->second].name + "'");
+    // Sources come folder by folder: each folder is made once.
+    const fs::path folder = fs::path(target).parent_path();
+    if (folder != lastFolder) {
+      std::error_code error;
+      fs::create_directories(folder, error);
+      lastFolder = folder;
+    }
+    // Many reports: each takes its place whole, without waiting for the disk
+    // to hold it first, as a compiler writes its many outputs.
+    SafeFile file(target, SafeFile::Sync::No);
     if (!file.isOpen()) return analyst.fail("cannot create '" + target + "': " + file.cause());
     Outcome outcome = analyst.analyse(source, file);
     if (outcome.status != kAnalysed) return outcome;  // the file is not put in place
@@ -304,17 +317,17 @@ class Console {
     return outcome;
   }
 
-  // Where each source's report goes in the folder. Two reports never land on
-  // one path, and no report replaces a source.
+  // Where each source's report goes in the folder: two reports never land on
+  // one path. The files of the sources are learnt, for work() to see that no
+  // report replaces one.
   void takeReportNames() {
     std::set<std::string> taken;
     reportNames_.assign(list_.sources.size(), std::nullopt);
     reportClash_.assign(list_.sources.size(), {});
-    std::map<FileIdentity, std::size_t> sources;  // each file, and the first source it is
     for (std::size_t i = 0; i < list_.sources.size(); ++i)
       if (list_.sources[i].path != "-")
         if (const std::optional<FileIdentity> identity = IdentityOf(list_.sources[i].path))
-          sources.try_emplace(*identity, i);
+          sourceFiles_.try_emplace(*identity, i);
     const fs::path folder(*options_.output);
     for (std::size_t i = 0; i < list_.sources.size(); ++i) {
       const Source& source = list_.sources[i];
@@ -322,11 +335,6 @@ class Console {
           (folder / fs::path(source.reportName + std::string(reportExtension(options_.form)))).lexically_normal().string();
       if (!taken.insert(target).second) {
         reportClash_[i] = "the report of an earlier source, '" + target + "'";
-        continue;
-      }
-      const std::optional<FileIdentity> existing = IdentityOf(target);
-      if (const auto replaced = existing ? sources.find(*existing) : sources.end(); replaced != sources.end()) {
-        reportClash_[i] = "the source '" + list_.sources[replaced->second].name + "'";
         continue;
       }
       reportNames_[i] = target;
@@ -375,6 +383,7 @@ class Console {
   bool toFolder_ = false;
   std::vector<std::optional<std::string>> reportNames_;
   std::vector<std::string> reportClash_;
+  std::map<FileIdentity, std::size_t> sourceFiles_;  // each source's file, and the first source it is
   int status_ = kAnalysed;
   DescriptorOutput stdout_{STDOUT_FILENO};
 
@@ -384,7 +393,7 @@ class Console {
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::size_t emitted_ = 0;
-  bool stop_ = false;
+  std::atomic<bool> stop_ = false;  // standard output failed: no more work
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 // same run, beside which the import and compile are measured.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,9 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The process's peak memory from here on, in bytes: the high-water mark is
-// reset (Linux: clear_refs 5), and read from /proc/self/status.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The process's peak memory from here on, in bytes: what earlier runs freed
+// is handed back to the system, the high-water mark is reset (Linux:
+// clear_refs 5), and read from /proc/self/status.
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double peakBytes() {
   std::ifstream status("/proc/self/status");

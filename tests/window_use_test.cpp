@@ -336,6 +336,57 @@ class WindowUseTest : public QObject {
     QCOMPARE(w.form.RichEdit1->textCursor().block().blockNumber(), 54321);
   }
 
+  void aLongImportedSourceIsTheSameSource() {
+    // More lines than the editor keeps one to a block: imported, several
+    // share a block; shown, scrolled, compiled, jumped to and edited, they
+    // are the lines of the same text typed in.
+    QString source;
+    for (int i = 0; i < 25000; ++i) source += QString("{c%1} v%1 := 'x';\n").arg(i);
+    TempDir dir;
+    Window imported(kPaslexProfile);
+    importInto(imported, dir, "long.pas", source.toStdString());
+    Window typed(kPaslexProfile);
+    typed.form.RichEdit1->setPlainText(source);
+    SourceEditor* editor = imported.form.RichEdit1;
+    QVERIFY(editor->document()->blockCount() < 10000);
+    QCOMPARE(editor->toPlainText(), typed.form.RichEdit1->toPlainText());
+    QCOMPARE(editor->verticalScrollBar()->maximum(), typed.form.RichEdit1->verticalScrollBar()->maximum());
+    for (Window* w : {&imported, &typed}) w->form.RichEdit1->verticalScrollBar()->setValue(20000);
+    QCOMPARE(editor->cursorForPosition({5, 5}).position(), typed.form.RichEdit1->cursorForPosition({5, 5}).position());
+
+    const auto compileBoth = [&] {
+      imported.form.Button3->click();
+      typed.form.Button3->click();
+      QCOMPARE(imported.form.Memo2->toPlainText(), typed.form.Memo2->toPlainText());
+    };
+    const auto colorAt = [](SourceEditor* in, const QString& text) {
+      const QTextCharFormat format = in->shownFormat(static_cast<int>(in->toPlainText().indexOf(text)));
+      return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
+    };
+    compileBoth();
+    QCOMPARE(colorAt(editor, "{c12345}"), QColor(0, 0, 128));
+    QCOMPARE(colorAt(editor, "'x';\n{c12346}"), QColor(0, 128, 0));
+    QCOMPARE(colorAt(editor, "v12345"), QColor());
+
+    ResultsList* list = imported.form.Memo2;
+    list->setTextCursor(lineOfResults(list, "v12345   标识符"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(editor->textCursor().selectedText(), QString("v12345"));
+    QCOMPARE(editor->textCursor().selectionStart(), source.indexOf("v12345 "));
+
+    // An edit inside a block of several lines, then a compile.
+    for (Window* w : {&imported, &typed}) {
+      QTextCursor cursor(w->form.RichEdit1->document());
+      cursor.setPosition(static_cast<int>(source.indexOf("{c12345}")));
+      cursor.insertText("begin\n");
+    }
+    compileBoth();
+    QVERIFY(list->toPlainText().contains("begin   关键字\nv12345   标识符"));
+    list->setTextCursor(lineOfResults(list, "v12345   标识符"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(editor->textCursor().selectionStart(), source.indexOf("v12345 ") + 6);
+  }
+
   void longWorkShowsItself() {
     Window w(kPaslexProfile);
     BusyWork busy(w.form.StatusBar1, {w.form.Button1, w.form.Button3}, {w.form.RichEdit1});

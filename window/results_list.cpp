@@ -1,8 +1,6 @@
 #include "results_list.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
-#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -14,14 +12,11 @@
 
 namespace {
 
-// What a block of the list knows of itself: how many lines it held when it
-// was made, its length then, and where each of its lines comes from. A block
-// the user has since changed counts its lines afresh and leads nowhere.
-struct ResultBlock final : QTextBlockUserData {
+// What a block of the list knows of itself besides its lines: where each of
+// them comes from. A block the user has since changed leads nowhere.
+struct ResultBlock final : LineBlock {
   ResultBlock(int lineCount, int blockLength, std::vector<DocSpan> lineSpans)
-      : lines(lineCount), length(blockLength), spans(std::move(lineSpans)) {}
-  int lines;
-  int length;
+      : LineBlock(lineCount, blockLength), spans(std::move(lineSpans)) {}
   std::vector<DocSpan> spans;
 };
 
@@ -32,6 +27,14 @@ bool isAscii(std::string_view bytes) {
 bool holdsBreak(std::string_view bytes) { return bytes.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
+
+ResultLines::ResultLines(const PositionMap& map, std::size_t textBytes) : map_(map) {
+  // A source's report is about twice its size, a line for every few bytes:
+  // room for that is taken at once, so that the lines are never copied to
+  // grow (room not written to costs no memory).
+  text_.reserve(static_cast<qsizetype>(std::min<std::size_t>(textBytes * 5 / 2, std::size_t{1} << 30)));
+  spans_.reserve(textBytes / 4);
+}
 
 void ResultLines::append(std::string_view gb18030) {
   if (isAscii(gb18030)) {
@@ -77,22 +80,17 @@ void ResultLines::addLabelledLine(std::string_view token, std::string_view label
   spans_.push_back(spanOf(from));
 }
 
-std::unique_ptr<QTextDocument> MakeResultsDocument(const ResultLines& lines) {
-  QString text = lines.text();
+std::unique_ptr<QTextDocument> MakeResultsDocument(ResultLines&& lines) {
+  QString text = lines.takeText();
   if (text.endsWith(u'\n')) text.chop(1);  // the last line's end is the document's end
-  const std::vector<DocSpan>& spans = lines.spans();
+  const std::vector<DocSpan> spans = lines.takeSpans();
 
-  // Lines per block: one, unless that would make too many blocks.
   const std::size_t lineCount = spans.size();
-  const std::size_t perBlock = std::max<std::size_t>(1, (lineCount + ResultsList::kMaxBlocks - 1) / ResultsList::kMaxBlocks);
-  if (perBlock > 1) {
-    std::size_t line = 0;
-    for (QChar& unit : text)
-      if (unit == u'\n' && ++line % perBlock != 0) unit = QChar::LineSeparator;
-  }
+  const auto perBlock = static_cast<std::size_t>(JoinLinesIntoBlocks(text, static_cast<int>(lineCount)));
 
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
+  LayOutAsPlainText(*document);
   document->setPlainText(text);
   text.clear();
   std::size_t first = 0;
@@ -107,7 +105,7 @@ std::unique_ptr<QTextDocument> MakeResultsDocument(const ResultLines& lines) {
   return document;
 }
 
-ResultsList::ResultsList(QWidget* parent) : QPlainTextEdit(parent) {
+ResultsList::ResultsList(QWidget* parent) : LineBlocksEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -117,31 +115,13 @@ void ResultsList::setResultsDocument(std::unique_ptr<QTextDocument> document) {
   // The first document belongs to the editor's text control, which drops it
   // itself; the later ones are the editor's.
   QTextDocument* old = this->document()->parent() == this ? this->document() : nullptr;
-  document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  LayOutAsPlainText(*document);
   document->setDefaultFont(font());
   document->setParent(this);
   setDocument(document.release());
   setCurrentCharFormat(QTextCharFormat());
   if (old != nullptr) old->deleteLater();
   countLines();
-}
-
-void ResultsList::countLines() {
-  bool changed = false;
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    auto* made = static_cast<ResultBlock*>(block.userData());
-    if (made == nullptr || block.layout()->lineCount() > 0) continue;  // not made by a compile, or laid out
-    int lines = made->lines;
-    if (made->length != block.length()) lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
-    if (lines > 1 && block.lineCount() != lines) {
-      block.setLineCount(lines);
-      changed = true;
-    }
-  }
-  if (changed) {
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    emit layout->documentSizeChanged(layout->documentSize());
-  }
 }
 
 std::optional<DocSpan> ResultsList::sourceOf(const QTextCursor& cursor) const {
@@ -170,21 +150,6 @@ void ResultsList::keyPressEvent(QKeyEvent* event) {
 void ResultsList::mouseDoubleClickEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseDoubleClickEvent(event);
   jumpFrom(cursorForPosition(event->position().toPoint()));
-}
-
-void ResultsList::resizeEvent(QResizeEvent* event) {
-  QPlainTextEdit::resizeEvent(event);
-  countLines();
-}
-
-void ResultsList::showEvent(QShowEvent* event) {
-  QPlainTextEdit::showEvent(event);
-  countLines();
-}
-
-void ResultsList::changeEvent(QEvent* event) {
-  QPlainTextEdit::changeEvent(event);
-  if (event->type() == QEvent::FontChange) countLines();
 }
 
 std::string ResultsList::reportBytes() const { return ReportOfListText(Utf16Of(document()->toRawText())); }

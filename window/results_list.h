@@ -11,6 +11,7 @@
 
 #include "analysed_text.h"
 #include "edit_tracker.h"
+#include "line_blocks.h"
 #include "sinks.h"
 
 class QTextDocument;
@@ -20,13 +21,16 @@ class QTextDocument;
 // each shown line the stretch of the editor it comes from.
 class ResultLines final : public LineSink {
  public:
-  // map: where the bytes of the analysed text stand in the editor.
-  explicit ResultLines(const PositionMap& map) : map_(map) {}
+  // map: where the bytes of the analysed text stand in the editor; textBytes:
+  // the size of that text, by which the lines' memory is foreseen.
+  ResultLines(const PositionMap& map, std::size_t textBytes);
   void addLine(std::string_view line, SourceSpan from) override;
   void addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) override;
 
   const QString& text() const { return text_; }  // shown lines, each ended by '\n'
   const std::vector<DocSpan>& spans() const { return spans_; }  // per shown line; empty: from nowhere
+  QString takeText() { return std::move(text_); }
+  std::vector<DocSpan> takeSpans() { return std::move(spans_); }
 
  private:
   void append(std::string_view gb18030);
@@ -40,27 +44,18 @@ class ResultLines final : public LineSink {
 };
 
 // A document for the Results list, made on any thread from a compile's
-// lines. The caller moves it to the list's thread.
-std::unique_ptr<QTextDocument> MakeResultsDocument(const ResultLines& lines);
+// lines, taken from them. The caller moves it to the list's thread.
+std::unique_ptr<QTextDocument> MakeResultsDocument(ResultLines&& lines);
 
 // The Results list: the lines of an analysis, which the user may edit, and
 // which are saved as the report. A line of the last compile leads back to
 // where it comes from: a double click on it, or Enter, asks the window to
-// show that place; Shift+Enter begins a new line.
-//
-// A text document takes a few microseconds for every block, which would make
-// the list of a large source (millions of lines) take many seconds to fill.
-// So a long list keeps several lines in one block, joined by line separators,
-// and tells the layout how many lines each block holds, so that the scroll bar
-// counts lines from the start. Shown, edited, copied and saved, the lines are
-// the same either way.
-class ResultsList : public QPlainTextEdit {
+// show that place; Shift+Enter begins a new line. A long list keeps several
+// lines in a block (see line_blocks.h).
+class ResultsList : public LineBlocksEdit {
   Q_OBJECT
 
  public:
-  // Lists of up to this many lines keep one line per block.
-  static constexpr int kMaxBlocks = 50000;
-
   explicit ResultsList(QWidget* parent = nullptr);
 
   // Shows a document made by MakeResultsDocument in place of the text.
@@ -80,14 +75,7 @@ class ResultsList : public QPlainTextEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void jumpFrom(const QTextCursor& cursor);
-  // Tells the layout how many lines each block of several lines holds until
-  // it is laid out; a new layout of the whole document (a change of width or
-  // font) forgets it, so it is told again.
-  void countLines();
 };

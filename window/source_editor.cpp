@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -77,10 +76,15 @@ EditorMarkUp MarkUpInEditor(const MarkResolver& marks, const PositionMap& map) {
   return markUp;
 }
 
-std::unique_ptr<QTextDocument> MakeSourceDocument(const QString& text, const std::vector<RtfRun>& runs) {
+std::unique_ptr<QTextDocument> MakeSourceDocument(QString text, const std::vector<RtfRun>& runs) {
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
+  LayOutAsPlainText(*document);
+  const auto lineCount = static_cast<int>(text.count(u'\n')) + 1;
+  const int perBlock = JoinLinesIntoBlocks(text, lineCount);
   document->setPlainText(text);
+  text.clear();
+  NoteLineBlocks(*document, perBlock, lineCount);
   if (!runs.empty()) {
     QTextCursor cursor(document.get());
     const int last = document->characterCount() - 1;
@@ -97,7 +101,7 @@ std::unique_ptr<QTextDocument> MakeSourceDocument(const QString& text, const std
   return document;
 }
 
-SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
+SourceEditor::SourceEditor(QWidget* parent) : LineBlocksEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   connect(document(), &QTextDocument::contentsChange, this, &SourceEditor::followEdit);
 }
@@ -106,8 +110,7 @@ void SourceEditor::setSourceDocument(std::unique_ptr<QTextDocument> document) {
   // The first document belongs to the editor's text control, which drops it
   // itself; the later ones are the editor's.
   QTextDocument* old = this->document()->parent() == this ? this->document() : nullptr;
-  if (qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout()) == nullptr)
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  LayOutAsPlainText(*document);
   document->setDefaultFont(font());
   document->setParent(this);
   // Nothing of the old document, not even the format of the cursor, goes on
@@ -118,6 +121,7 @@ void SourceEditor::setSourceDocument(std::unique_ptr<QTextDocument> document) {
   if (old != nullptr) old->deleteLater();
   clearMarkUp();
   moveCursor(QTextCursor::Start);
+  countLines();
 }
 
 void SourceEditor::loadText(const QString& text, const std::vector<RtfRun>& runs) {

@@ -10,6 +10,7 @@
 
 #include "analysed_text.h"
 #include "edit_tracker.h"
+#include "line_blocks.h"
 #include "marks.h"
 #include "rtf_reader.h"
 
@@ -37,8 +38,9 @@ EditorMarkUp MarkUpInEditor(const MarkResolver& marks, const PositionMap& map);
 
 // A document for the Source editor, made from a loaded source on any thread:
 // the text (lines ending with '\n'), a rich-text file's formatting, no undo
-// history. The caller moves it to the editor's thread.
-std::unique_ptr<QTextDocument> MakeSourceDocument(const QString& text, const std::vector<RtfRun>& runs);
+// history; a long text keeps several lines in a block (see line_blocks.h).
+// The caller moves it to the editor's thread.
+std::unique_ptr<QTextDocument> MakeSourceDocument(QString text, const std::vector<RtfRun>& runs);
 
 // The Source editor: plain-text editing of a source, with the character
 // formatting a rich-text file brought, and the mark-up of the last compile.
@@ -47,7 +49,7 @@ std::unique_ptr<QTextDocument> MakeSourceDocument(const QString& text, const std
 // leaves the text's own formatting as it is, and is laid on a block when the
 // block is shown. It follows the edits made since the compile, as text
 // cursors do, until the next compile or import replaces it.
-class SourceEditor : public QPlainTextEdit {
+class SourceEditor : public LineBlocksEdit {
   Q_OBJECT
 
  public:

@@ -30,9 +30,19 @@ LoadedSource LoadSource(const QString& path) {
     source.runs = std::move(document->runs);
     return source;
   }
-  const std::optional<std::u16string> text = DecodeSourceText(file.bytes);
-  if (!text) return failed(LoadedSource::Failure::CannotLoad);
+  const std::optional<SourceFormat> format = DetectSourceFormat(file.bytes);
+  if (!format) return failed(LoadedSource::Failure::CannotLoad);
+  // Decoded a slice at a time straight into the text, never held twice.
+  const std::string_view body = std::string_view(file.bytes).substr(format->bomLength);
   LoadedSource source;
-  source.text = QString::fromUtf16(text->data(), static_cast<qsizetype>(text->size()));
+  source.text.reserve(static_cast<qsizetype>(body.size()));
+  std::u16string slice;
+  for (std::size_t begin = 0; begin < body.size();) {
+    const std::size_t end = SliceEnd(format->encoding, body, begin, std::size_t{1} << 18);
+    slice.clear();
+    DecodeSource(format->encoding, body.substr(begin, end - begin), slice);
+    source.text.append(reinterpret_cast<const QChar*>(slice.data()), static_cast<qsizetype>(slice.size()));
+    begin = end;
+  }
   return source;
 }

@@ -233,10 +233,10 @@ void TForm1::importFile(const QString& path) {
     std::unique_ptr<QTextDocument> document;
   };
   Imported imported = busy_->run([path] {
-    const LoadedSource source = LoadSource(path);
+    LoadedSource source = LoadSource(path);
     Imported result{source.failure, source.cause, nullptr};
     if (source.failure == LoadedSource::Failure::None) {
-      result.document = MakeSourceDocument(source.text, source.runs);
+      result.document = MakeSourceDocument(std::move(source.text), source.runs);
       result.document->moveToThread(QCoreApplication::instance()->thread());
     }
     return result;
@@ -258,7 +258,7 @@ void TForm1::importFile(const QString& path) {
 void TForm1::Button3Click() {
   if (busy_->busy()) return;
   Memo2->clear();
-  const QString raw = RichEdit1->document()->toRawText();
+  QString raw = RichEdit1->document()->toRawText();
   if (std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); })) {
     dialogs_.message("请输入源代码", "提示", this);
     return;
@@ -268,16 +268,23 @@ void TForm1::Button3Click() {
     std::unique_ptr<QTextDocument> results;
     EditorMarkUp markUp;
   };
-  Compiled compiled = busy_->run([raw, scan = profile_.scan] {
+  Compiled compiled = busy_->run([raw = std::move(raw), scan = profile_.scan]() mutable {
     PositionMap map;
     AnalysedTextBuilder builder(&map);
     builder.append(Utf16Of(raw));
-    const std::string text = builder.finish();
-    ResultLines lines(map);
-    MarkResolver marks;
-    WholeText whole(text);
-    scan(whole, lines, marks);
-    Compiled result{MakeResultsDocument(lines), MarkUpInEditor(marks, map)};
+    raw = QString();  // held once, as the analysed text from here on
+    std::string text = builder.finish();
+    ResultLines lines(map, text.size());
+    Compiled result;
+    {
+      MarkResolver marks;
+      WholeText whole(text);
+      scan(whole, lines, marks);
+      result.markUp = MarkUpInEditor(marks, map);
+    }
+    text.clear();
+    text.shrink_to_fit();  // the list's document is the largest part: made last, with little else held
+    result.results = MakeResultsDocument(std::move(lines));
     result.results->moveToThread(QCoreApplication::instance()->thread());
     return result;
   });

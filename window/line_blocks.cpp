@@ -1,0 +1,67 @@
+#include "line_blocks.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+int JoinLinesIntoBlocks(QString& text, int lineCount) {
+  const int perBlock = std::max(1, (lineCount + kMaxLineBlocks - 1) / kMaxLineBlocks);
+  if (perBlock > 1) {
+    int line = 0;
+    for (QChar& unit : text)
+      if (unit == u'\n' && ++line % perBlock != 0) unit = QChar::LineSeparator;
+  }
+  return perBlock;
+}
+
+void LayOutAsPlainText(QTextDocument& document) {
+  if (document.findChild<QPlainTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+}
+
+void NoteLineBlocks(QTextDocument& document, int linesPerBlock, int lineCount) {
+  if (linesPerBlock == 1) return;
+  int first = 0;
+  for (QTextBlock block = document.begin(); block.isValid() && first < lineCount; block = block.next()) {
+    if (block.userData() == nullptr) block.setUserData(new LineBlock(std::min(linesPerBlock, lineCount - first), block.length()));
+    first += linesPerBlock;
+  }
+}
+
+LineBlocksEdit::LineBlocksEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void LineBlocksEdit::countLines() {
+  bool changed = false;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    const auto* made = dynamic_cast<const LineBlock*>(block.userData());
+    if (made == nullptr || block.layout()->lineCount() > 0) continue;  // one line, or laid out
+    const int lines = made->length == block.length() ? made->lines
+                                                      : static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+    if (lines > 1 && block.lineCount() != lines) {
+      block.setLineCount(lines);
+      changed = true;
+    }
+  }
+  if (changed) {
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
+  }
+}
+
+void LineBlocksEdit::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  countLines();
+}
+
+void LineBlocksEdit::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  countLines();
+}
+
+void LineBlocksEdit::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) countLines();
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "encoding.h"
+#include "gb18030_table.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ void normaliseBreaks(std::u16string& out, std::size_t from) {
   out.resize(write);
 }
 
+// Whether bytes[i] is an ASCII character of its own in GB18030: below 0x80,
+// and inside no sequence that may start up to three bytes before it, cut by
+// shape as the decoding cuts them (see Gb18030SequenceLength): "\x81\x36\n\x81"
+// is one such sequence, whatever iconv then makes of it.
+bool gbStandsAlone(std::string_view bytes, std::size_t i) {
+  if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  for (std::size_t back = 1; back <= 3 && back <= i; ++back)
+    if (static_cast<unsigned char>(bytes[i - back]) >= 0x80 && Gb18030SequenceLength(bytes, i - back) > back)
+      return false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes) {
@@ -101,9 +114,10 @@ std::size_t SliceEnd(SourceEncoding encoding, std::string_view bytes, std::size_
   }
   for (std::size_t cut = begin + wanted; cut < bytes.size(); ++cut) {
     if (byte(cut - 1) == '\r') continue;
-    // UTF-8: before any byte that continues no sequence. GB18030: after a
-    // byte below 0x30, which is never part of a multi-byte sequence.
-    const bool safe = encoding == SourceEncoding::Utf8 ? (byte(cut) & 0xC0) != 0x80 : byte(cut - 1) < 0x30;
+    // UTF-8: before any byte that continues no sequence. GB18030: after an
+    // ASCII character that stands alone, which ends the run of sequences
+    // before it.
+    const bool safe = encoding == SourceEncoding::Utf8 ? (byte(cut) & 0xC0) != 0x80 : gbStandsAlone(bytes, cut - 1);
     if (safe) return cut;
   }
   return bytes.size();

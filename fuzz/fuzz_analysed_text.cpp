@@ -19,8 +19,9 @@
 namespace {
 
 // Slices of about `wanted` bytes, cut where SliceEnd allows, through
-// appendSource, through decode-then-append, and through the reference.
-void checkSlices(SourceEncoding encoding, std::string_view bytes, std::size_t wanted) {
+// appendSource, through decode-then-append, and through the reference; the
+// analysed text they make.
+std::string checkSlices(SourceEncoding encoding, std::string_view bytes, std::size_t wanted) {
   AnalysedTextBuilder straight, throughUtf16;
   reference::Builder first;
   for (std::size_t begin = 0; begin < bytes.size();) {
@@ -37,13 +38,14 @@ void checkSlices(SourceEncoding encoding, std::string_view bytes, std::size_t wa
   const std::string expected = first.finish();
   check(straight.finish() == expected);
   check(throughUtf16.finish() == expected);
+  return expected;
 }
 
 void checkAll(std::string_view bytes, std::size_t wanted) {
   for (const SourceEncoding encoding :
        {SourceEncoding::Gb18030, SourceEncoding::Utf8, SourceEncoding::Utf16LE, SourceEncoding::Utf16BE}) {
-    checkSlices(encoding, bytes, wanted);
-    checkSlices(encoding, bytes, bytes.size() + 1);
+    // Cut or whole, the same text.
+    check(checkSlices(encoding, bytes, wanted) == checkSlices(encoding, bytes, bytes.size() + 1));
   }
 
   std::u16string decoded;

@@ -69,6 +69,14 @@ TEST(SliceEnd, CutsNeverChangeTheDecoding) {
     std::string bytes;
   } cases[] = {
       {"GB18030", SourceEncoding::Gb18030, "a\r\n\xD6\xD0\r\r\n\x95\x32\x82\x36 \x81\x7B\xFF\n\r"},
+      // Nothing below 0x30 to cut after: a byte below 0x80 that follows one
+      // above goes on its sequence, valid or not.
+      // A line break inside what has the shape of a four-byte sequence: the
+      // sequence is decoded whole, whatever the cut.
+      {"GB18030 break inside a shape", SourceEncoding::Gb18030,
+       "a\x81\x36\n\x81\x30\xA6\x35 b\x81\x30\r\n\x81\x36\xA6\x35"},
+      {"GB18030 without spaces", SourceEncoding::Gb18030,
+       "ab\x81\x40" "cd\x81\x35\x7B{{\xD6\xD0xy\x95\x32\x82\x36zz\x81\x30\x81qq\xFF\x7F\x41" "B"},
       {"UTF-8", SourceEncoding::Utf8, "a\r\n\xE4\xB8\xAD\r\r\n\xF0\x9F\x98\x80 \xE4\xB8\n\r"},
       {"UTF-16 LE", SourceEncoding::Utf16LE, std::string("a\0\r\0\n\0\x3D\xD8\x00\xDE\r\0\r\0\n\0\x2D\x4E", 18)},
       {"UTF-16 BE", SourceEncoding::Utf16BE, std::string("\0a\0\r\0\n\xD8\x3D\xDE\x00\0\r\0\r\0\n\x4E\x2D", 18)},
@@ -89,6 +97,8 @@ TEST(SliceEnd, CutsNeverChangeTheDecoding) {
       EXPECT_EQ(sliced, whole);
     }
   }
+  // A long line without spaces is still cut near where it was asked.
+  EXPECT_EQ(SliceEnd(SourceEncoding::Gb18030, std::string(100, '{'), 0, 10), 10u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Linear time on every input: both scans, and both console tools, on 10 MB
-// of adversarial input beside 10 MB of ordinary source. Each figure is MB/s
-// of input; none should fall below a third of its ordinary neighbour.
+// of adversarial input beside 10 MB of ordinary source (real when the system
+// has the sources, else generated). Each figure is bytes of input per second;
+// at the end each adversarial figure is printed over the ordinary one of its
+// language, which it should not fall a third below.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +14,14 @@
 #include <map>
 #include <string>
 
-#include "line_list.h"
-#include "marks.h"
+#include "analysed_text.h"
 #include "corpus.h"
 #include "encoding.h"
+#include "figures.h"
+#include "line_list.h"
+#include "marks.h"
 #include "scan_if.h"
 #include "scan_pascal.h"
-#include "analysed_text.h"
 
 namespace {
 
@@ -33,11 +36,15 @@ std::string repeat(std::string_view piece) {
   return text;
 }
 
+std::string orGenerated(std::string real, std::string (*generate)(std::size_t)) {
+  return real.empty() ? generate(kSize) : real;
+}
+
 // Source files, as a user would have them (the console tools read these).
 const std::map<std::string, std::function<std::string()>>& sources() {
   static const std::map<std::string, std::function<std::string()>> all = {
-      {"ordinary_pascal", [] { return GeneratedPascal(kSize); }},
-      {"ordinary_c", [] { return GeneratedC(kSize); }},
+      {"ordinary_pascal", [] { return orGenerated(FreePascalPrefix(kSize), GeneratedPascal); }},
+      {"ordinary_c", [] { return orGenerated(CPrefix(kSize), GeneratedC); }},
       {"all_open_parens", [] { return repeat("("); }},
       {"all_open_braces", [] { return repeat("{"); }},
       {"all_quotes", [] { return repeat("'"); }},
@@ -125,14 +132,23 @@ benchmark::internal::Benchmark* median(const std::string& name, std::function<vo
       ->ReportAggregatesOnly(true);
 }
 
+const char* const kInputs[] = {"ordinary_pascal",         "ordinary_c",       "all_open_parens",
+                               "all_open_braces",         "all_quotes",       "all_double_quotes",
+                               "all_comment_openers",     "if_lines_without_equals", "if_lines_with_assignment",
+                               "one_10MB_line",           "only_line_breaks", "gbk_only"};
+
+// The scans and tools, each with the ordinary source of its own language.
+const struct {
+  const char* runner;
+  const char* ordinary;
+} kRunners[] = {{"ScanPascal", "ordinary_pascal"},
+                {"paslex-cli", "ordinary_pascal"},
+                {"ScanIfConditions", "ordinary_c"},
+                {"ceqcheck-cli", "ordinary_c"}};
+
 void registerAll() {
-  // Every input through both scans and both tools; each is compared with the
-  // ordinary source of its own language.
-  const char* inputs[] = {"ordinary_pascal",        "ordinary_c",         "all_open_parens",  "all_open_braces",
-                          "all_quotes",             "all_double_quotes",  "all_comment_openers",
-                          "if_lines_without_equals", "if_lines_with_assignment", "one_10MB_line",
-                          "only_line_breaks",       "gbk_only"};
-  for (const char* name : inputs) {
+  // Every input through both scans and both tools.
+  for (const char* name : kInputs) {
     const std::string input = name;
     median("ScanPascal/" + input, [input](benchmark::State& s) { scanPascal(s, input); });
     median("ScanIfConditions/" + input, [input](benchmark::State& s) { scanIf(s, input); });
@@ -150,7 +166,18 @@ void registerAll() {
 int main(int argc, char** argv) {
   registerAll();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  Figures figures;
+  benchmark::RunSpecifiedBenchmarks(&figures);
   benchmark::Shutdown();
+
+  std::printf("\nEach input's speed over that of the ordinary source of its language:\n");
+  for (const auto& [runner, ordinary] : kRunners) {
+    const double base = figures.value(std::string(runner) + "/" + ordinary, "bytes_per_second");
+    for (const char* input : kInputs) {
+      if (std::string_view(input).rfind("ordinary", 0) == 0) continue;
+      const double speed = figures.value(std::string(runner) + "/" + input, "bytes_per_second");
+      figures.floor(std::string(runner) + ", " + input, base > 0 ? speed / base : 0, 1.0 / 3);
+    }
+  }
   return 0;
 }

@@ -197,8 +197,10 @@ std::string FreePascalAnalysed() { return analysedOf(FilesUnder(FreePascalFolder
 
 std::string CAnalysed() { return analysedOf(FilesUnder(CFolder(), {".c"})); }
 
-std::string FreePascalPrefix(std::size_t bytes) {
-  const std::string file = FreePascalAsOneFile();
+namespace {
+
+// The first `bytes` of a file, cut at a line's end; empty without the file.
+std::string prefixOf(const std::string& file, std::size_t bytes) {
   if (file.empty()) return {};
   std::ifstream in(file, std::ios::binary);
   std::string text(bytes, '\0');
@@ -208,3 +210,9 @@ std::string FreePascalPrefix(std::size_t bytes) {
   text.resize(end == std::string::npos ? text.size() : end + 1);
   return text;
 }
+
+}  // namespace
+
+std::string FreePascalPrefix(std::size_t bytes) { return prefixOf(FreePascalAsOneFile(), bytes); }
+
+std::string CPrefix(std::size_t bytes) { return prefixOf(CAsOneFile(), bytes); }

@@ -37,5 +37,7 @@ std::string FreePascalAnalysed();
 // The analysed text of the C library's .c files, joined; empty without them.
 std::string CAnalysed();
 
-// The first `bytes` of FreePascalAsOneFile(), cut at a line's end.
+// The first `bytes` of FreePascalAsOneFile() or CAsOneFile(), cut at a
+// line's end; empty without the sources.
 std::string FreePascalPrefix(std::size_t bytes);
+std::string CPrefix(std::size_t bytes);

@@ -9,6 +9,7 @@
 #include "decoding.h"
 #include "encoding.h"
 #include "gb18030_table.h"
+#include "huge_pages.h"
 
 namespace {
 
@@ -288,6 +289,12 @@ void AnalysedTextBuilder::appendUtf8Source(std::string_view bytes) {
   }
   out.flush();
   lineOpen_ = lines.open;
+}
+
+void AnalysedTextBuilder::reserve(std::size_t bytes) {
+  if (bytes <= text_.capacity()) return;
+  text_.reserve(bytes);
+  AdviseHugePages(text_.data(), text_.capacity());
 }
 
 std::string AnalysedTextBuilder::finish() {

@@ -50,7 +50,9 @@ class AnalysedTextBuilder {
  public:
   // When map is given, it learns where each byte came from.
   explicit AnalysedTextBuilder(PositionMap* map = nullptr) : map_(map) {}
-  void reserve(std::size_t bytes) { text_.reserve(bytes); }
+  // Room for a text of `bytes` bytes, made at once (large room in huge
+  // pages where the system has them).
+  void reserve(std::size_t bytes);
   void append(std::u16string_view text);
 
   // Appends a slice of a source file's bytes (the byte-order mark left off)

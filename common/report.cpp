@@ -58,18 +58,29 @@ void ReportWriter::put(std::string_view bytes) {
   used_ += bytes.size();
 }
 
+void ReportWriter::putLine(std::string_view first, std::string_view second) {
+  const std::size_t size = first.size() + second.size() + 2;
+  if (size > kBufferBytes) {
+    put(first);
+    put(second);
+    put("\r\n");
+    return;
+  }
+  if (size > kBufferBytes - used_) flush();
+  char* at = copyShort(buffer_.get() + used_, first);
+  at = copyShort(at, second);
+  at[0] = '\r';
+  at[1] = '\n';
+  used_ += size;
+}
+
 void ReportWriter::addLine(std::string_view line, SourceSpan) {
   if (form_ == ReportForm::Gb18030) {
     // Most lines hold no line break: those are written as they stand.
-    if (!holdsBreak(line)) {
-      put(line);
-      put("\r\n");
-    } else {
-      ForEachShownLine(line, [&](std::string_view shown) {
-        put(shown);
-        put("\r\n");
-      });
-    }
+    if (!holdsBreak(line))
+      putLine(line, {});
+    else
+      ForEachShownLine(line, [&](std::string_view shown) { putLine(shown, {}); });
     return;
   }
   wide_.clear();
@@ -83,16 +94,9 @@ void ReportWriter::addLine(std::string_view line, SourceSpan) {
 }
 
 void ReportWriter::addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) {
-  const std::size_t size = token.size() + label.size() + 2;
-  if (form_ != ReportForm::Gb18030 || size > kBufferBytes || holdsBreak(token) || holdsBreak(label))
+  if (form_ != ReportForm::Gb18030 || holdsBreak(token) || holdsBreak(label))
     return LineSink::addLabelledLine(token, label, from);
-  // The line as it stands, in one piece of the buffer.
-  if (size > kBufferBytes - used_) flush();
-  char* at = copyShort(buffer_.get() + used_, token);
-  at = copyShort(at, label);
-  at[0] = '\r';
-  at[1] = '\n';
-  used_ += size;
+  putLine(token, label);
 }
 
 void ReportWriter::flush() {

@@ -65,6 +65,9 @@ class ReportWriter final : public LineSink {
  private:
   static constexpr std::size_t kBufferBytes = 256 * 1024;
   void put(std::string_view bytes);
+  // A line of one or two parts and its CR LF, in one piece of the buffer
+  // when it fits.
+  void putLine(std::string_view first, std::string_view second);
   ByteOutput& output_;
   ReportForm form_;
   std::unique_ptr<char[]> buffer_;

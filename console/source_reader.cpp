@@ -9,6 +9,7 @@
 #include "byte_search.h"
 #include "encoding.h"
 #include "files.h"
+#include "huge_pages.h"
 #include "rtf_reader.h"
 #include "rtf_source.h"
 
@@ -22,6 +23,12 @@ constexpr std::size_t kChunk = std::size_t{1} << 18;
 constexpr std::size_t kCutSearch = 4096;
 // Sources at least this large are read and built ahead of the scan.
 constexpr std::uint64_t kAheadBytes = std::uint64_t{8} << 20;
+// A stretch of bytes this long without a place to cut, or of text without a
+// line's end, is taken to go on: room is made for the rest of the source at
+// once (up to kMostRoom), not doubled step by step, each step a copy and
+// fresh memory.
+constexpr std::size_t kLongStretch = 4 * kChunk;
+constexpr std::uint64_t kMostRoom = std::uint64_t{256} << 20;
 
 // The length of the start of bytes that holds whole UTF-8 sequences only: a
 // sequence cut off at the end is left for the next read.
@@ -102,6 +109,7 @@ char* SourceReader::Window::room(std::size_t count) {
     if (used != 0) std::memcpy(data.get(), data_.get() + begin_, used);
     data_ = std::move(data);
     capacity_ = capacity;
+    AdviseHugePages(data_.get(), capacity_);
   }
   begin_ = 0;
   end_ = used;
@@ -145,6 +153,7 @@ SourceReader::Outcome SourceReader::open(const std::string& path, std::uint64_t 
     cause_ = std::strerror(errno);
     return Outcome::CannotRead;
   }
+  read_ = 0;
   while (window_.size() < format_.bomLength && fill()) {
   }
   window_.consume(std::min(format_.bomLength, window_.size()));
@@ -204,16 +213,25 @@ bool SourceReader::detect() {
   return true;
 }
 
-bool SourceReader::fill() {
+bool SourceReader::fill(std::size_t room) {
   if (endOfBytes_) return false;
-  const ssize_t count = bytes_->read(window_.room(kChunk), kChunk);
+  // Where the size says the source ends, one byte is asked for, to find
+  // that it does end there without making room for more.
+  const std::size_t ask = read_ == bytes_->size() ? 1 : kChunk;
+  const ssize_t count = bytes_->read(window_.room(std::max(room, ask)), ask);
   if (count < 0) cause_ = std::strerror(errno);
   if (count <= 0) {
     endOfBytes_ = true;
     return false;
   }
   window_.added(static_cast<std::size_t>(count));
+  read_ += static_cast<std::uint64_t>(count);
   return true;
+}
+
+std::size_t SourceReader::roomForTheRest() const {
+  const std::uint64_t size = bytes_->size();
+  return static_cast<std::size_t>(std::min(size > read_ ? size - read_ : 0, kMostRoom)) + 1;  // and the end
 }
 
 bool SourceReader::produce(std::string& into) {
@@ -232,10 +250,12 @@ bool SourceReader::produce(std::string& into) {
     if (!endOfBytes_) {
       cut = SliceEnd(format_.encoding, window_.view(), 0, cut - std::min(cut, kCutSearch));
       if (cut == window_.size()) {
-        fill();
+        fill(window_.size() >= kLongStretch ? roomForTheRest() : 0);
         continue;
       }
     }
+    if (builder_.text().size() + cut >= kLongStretch)  // a line that goes on
+      builder_.reserve(builder_.text().size() + window_.size() + roomForTheRest() + 2);
     builder_.appendSource(format_.encoding, window_.view().substr(0, cut));
     window_.consume(cut);
     // Whole lines go on as a piece; the line still open waits.

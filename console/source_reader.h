@@ -60,7 +60,12 @@ class SourceReader final : public TextPieces {
  private:
   class Bytes;
   bool detect();
-  bool fill();
+  // Reads on into the window, making room for at least `room` bytes (and
+  // never less than one read's worth) when it has to grow.
+  bool fill(std::size_t room = 0);
+  // The bytes of the source not yet read, as far as its size tells, up to a
+  // bound: room worth making for a stretch that goes on.
+  std::size_t roomForTheRest() const;
   // Builds the next piece into `into`; false after the last one.
   bool produce(std::string& into);
   void readAhead();
@@ -91,6 +96,7 @@ class SourceReader final : public TextPieces {
 
   Window window_;
   bool endOfBytes_ = false;
+  std::uint64_t read_ = 0;  // bytes read since the start (the second time, after the mark)
   AnalysedTextBuilder builder_;
   std::size_t searched_ = 0;  // bytes of builder_'s text known to hold no line feed
   bool finished_ = false;     // the last piece was built

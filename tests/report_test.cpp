@@ -79,4 +79,28 @@ TEST(ReportWriter, ALineInTwoPartsIsWrittenAsTheWholeLine) {
   }
 }
 
+TEST(ReportWriter, LinesOfAnyLengthAcrossTheBufferComeOutWhole) {
+  // Lines that end the buffer exactly, straddle it, and outgrow it, whole or
+  // in two parts, among short ones.
+  std::string expected;
+  StringOutput out;
+  {
+    ReportWriter writer(out, ReportForm::Gb18030);
+    std::size_t written = 0;
+    for (const std::size_t length : {std::size_t{5}, std::size_t{262139}, std::size_t{7}, std::size_t{300000},
+                                     std::size_t{1}, std::size_t{262142}, std::size_t{262143}, std::size_t{0},
+                                     std::size_t{524288}, std::size_t{12}}) {
+      const std::string line(length, static_cast<char>('a' + written % 26));
+      if (written++ % 2 == 0) {
+        writer.addLine(line, {});
+      } else {
+        writer.addLabelledLine(line.substr(0, length / 2), line.substr(length / 2), {});
+      }
+      AppendReportLine(line, "\r\n", expected);
+    }
+  }
+  EXPECT_EQ(out.text.size(), expected.size());
+  EXPECT_TRUE(out.text == expected);
+}
+
 }  // namespace

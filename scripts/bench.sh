@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the release and runs the benchmarks on real sources: the Free Pascal
+# sources (Debian's fpc-source) and the GNU C library's (glibc-source, unpacked
+# once into build/bench-sources). The tests never need these packages.
+#   bash scripts/bench.sh                  every benchmark
+#   bash scripts/bench.sh cli_bench ...    only those named
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+missing=()
+for package in fpc-source glibc-source xz-utils; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Installing ${missing[*]} needs root: run this as root, or with sudo." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+sources=build/bench-sources
+if [ ! -d "$sources/glibc" ]; then
+  tarball=$(ls /usr/src/glibc/glibc-*.tar.xz | head -n 1)
+  rm -rf "$sources/glibc.partial"
+  mkdir -p "$sources/glibc.partial"
+  tar -xJf "$tarball" -C "$sources/glibc.partial"
+  mv "$sources/glibc.partial" "$sources/glibc"
+fi
+ANALYZERS_C_SOURCES=$(cd "$sources/glibc" && pwd)
+export ANALYZERS_C_SOURCES
+
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
+
+benchmarks=("$@")
+[ ${#benchmarks[@]} -gt 0 ] || benchmarks=(scan_bench text_bench cli_bench window_bench adversarial_bench)
+for benchmark in "${benchmarks[@]}"; do
+  echo "== $benchmark"
+  if [ "$benchmark" = window_bench ]; then
+    QT_QPA_PLATFORM=offscreen "build/release/bench/$benchmark"
+  else
+    "build/release/bench/$benchmark"
+  fi
+done

@@ -4,6 +4,7 @@
 // with one job and with two, then on generated text. Prints the figures
 // beside their floors.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +75,8 @@ class Launcher {
       const auto start = std::chrono::steady_clock::now();
       const pid_t pid = ::fork();
       if (pid == 0) {
-        std::freopen("/dev/null", "w", stderr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, STDERR_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);
       }

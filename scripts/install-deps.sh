@@ -25,6 +25,8 @@ packages=(
   # the web page's tests: headless Chromium driven through chromedriver, and
   # two validators
   chromium chromium-driver tidy python3-html5lib
+  # the diagnostics' test: Vim reads them as a quickfix list
+  vim
 )
 
 missing=()

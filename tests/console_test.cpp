@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,15 +318,20 @@ TEST(ConsoleTools, DiagnosticsForAFolderInTheFormEditorsRead) {
 
   // Each finding's first line is what a compiler gives, as problem matchers
   // and quickfix lists take it: FILE:LINE:COLUMN: warning: MESSAGE.
-  const std::regex gccStyle(R"(^(.*):(\d+):(\d+):\s+(warning|error):\s+(.*)$)");
+  const auto isNumber = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
   std::size_t findings = 0;
   std::istringstream lines(result.out);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (!std::regex_match(line, match, gccStyle)) continue;
+    const std::size_t warning = line.find(": warning: ");
+    if (warning == std::string::npos || warning == 0) continue;
     ++findings;
-    EXPECT_TRUE(fs::exists(match[1].str())) << match[1];
-    EXPECT_EQ(match[4], "warning");
+    const std::size_t columnAt = line.rfind(':', warning - 1) + 1;
+    const std::size_t lineAt = line.rfind(':', columnAt - 2) + 1;
+    EXPECT_TRUE(fs::exists(line.substr(0, lineAt - 1))) << line;
+    EXPECT_TRUE(isNumber(line.substr(lineAt, columnAt - 1 - lineAt))) << line;
+    EXPECT_TRUE(isNumber(line.substr(columnAt, warning - columnAt))) << line;
   }
   EXPECT_EQ(findings, 2u);
 
@@ -338,6 +342,24 @@ TEST(ConsoleTools, DiagnosticsForAFolderInTheFormEditorsRead) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "ceqcheck-cli: cannot open '" + tree.path("gone.c") + "': No such file or directory\n");
   EXPECT_NE(missing.out.find(tree.path("class/zhang/main.c") + ":2:1: warning"), std::string::npos);
+}
+
+TEST(ConsoleTools, VimTakesTheDiagnosticsAsAQuickfixList) {
+  const std::string vim = "/usr/bin/vim";
+  if (!fs::exists(vim)) GTEST_SKIP() << "no " << vim;
+  Tree tree;
+  const std::string findings = tree.path("findings.txt");
+  const std::string list = tree.path("quickfix.json");
+  WriteFileBytes(findings, run(kCeqcheck, {"--diagnostics", tree.path("class")}).out);
+  // Vim as it comes, with its own error format: the entries it can jump to.
+  const Result vimRun = run(vim, {"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", "cfile " + findings, "-c",
+                                  "call writefile([json_encode(map(filter(getqflist(), 'v:val.valid'), "
+                                  "{_, e -> [bufname(e.bufnr), e.lnum, e.col, e.text]}))], '" + list + "')",
+                                  "-c", "qa!"});
+  ASSERT_EQ(vimRun.status, 0) << vimRun.err;
+  const std::string message = " warning: \\\"=\\\" in an if condition; \\\"==\\\" may be meant [ceqcheck]";
+  EXPECT_EQ(ReadFileBytes(list), "[[\"" + tree.path("class/zhang/main.c") + "\",2,1,\"" + message + "\"],[\"" +
+                                     tree.path("class/zhang/sub/util.H") + "\",2,2,\"" + message + "\"]]\n");
 }
 
 TEST(ConsoleTools, JsonLinesNameEachSource) {

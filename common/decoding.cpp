@@ -103,6 +103,7 @@ void DecodeSource(SourceEncoding encoding, std::string_view bytes, std::u16strin
 std::size_t SliceEnd(SourceEncoding encoding, std::string_view bytes, std::size_t begin,
                      std::size_t wanted) {
   if (bytes.size() - begin <= wanted) return bytes.size();
+  wanted = std::max<std::size_t>(wanted, 1);  // a slice holds a byte at least
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   if (encoding == SourceEncoding::Utf16LE || encoding == SourceEncoding::Utf16BE) {
     // After a whole unit that is neither a CR nor the first half of a pair.

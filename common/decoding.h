@@ -32,7 +32,8 @@ std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes);
 void DecodeSource(SourceEncoding encoding, std::string_view bytes, std::u16string& out);
 
 // Where to end a slice of bytes that begins at `begin`: a cut after about
-// `wanted` bytes that DecodeSource may take apart, or bytes.size().
+// `wanted` bytes (one at least) that DecodeSource may take apart, or
+// bytes.size().
 std::size_t SliceEnd(SourceEncoding encoding, std::string_view bytes, std::size_t begin,
                      std::size_t wanted);
 

@@ -9,6 +9,7 @@
 
 #include "byte_search.h"
 #include "encoding.h"
+#include "gb18030_table.h"
 #include "report.h"
 #include "source_places.h"
 
@@ -130,17 +131,6 @@ void AppendUtf16(std::u16string_view text, std::string& out) {
     }
     AppendCharacter(c, out);
   }
-}
-
-// The bytes of the GB18030 character at text[i], by its shape, as the place
-// finder counts them: a line (which holds no LF) is never cut inside one.
-std::size_t CharacterLength(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x81 || lead > 0xFE || i + 1 >= text.size()) return 1;
-  const auto trail = static_cast<unsigned char>(text[i + 1]);
-  if (trail >= 0x30 && trail <= 0x39) return std::min<std::size_t>(4, text.size() - i);
-  if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  return 1;
 }
 
 // The characters of the two-byte GB18030 sequences (lead 81..FE, trail
@@ -328,7 +318,7 @@ class PageWriter {
     bool runHasId = false;
     anchor_ = kNone;
     for (std::size_t i = begin; i < text.size();) {
-      const std::size_t end = i + CharacterLength(text, i);
+      const std::size_t end = i + Gb18030SequenceLength(text, i);
       Format format;
       if (const MarkRun* color = colors_.lastIn(i, end)) format.color = ColorOf(color->kind);
       format.bold = bold_.lastIn(i, end) != nullptr;
@@ -415,7 +405,7 @@ class PageWriter {
         ++i;
         continue;
       }
-      const std::size_t length = CharacterLength(bytes, i);
+      const std::size_t length = Gb18030SequenceLength(bytes, i);
       if (length == 2) {
         const auto trail = static_cast<unsigned char>(bytes[i + 1]);
         if (const char16_t c = twoByteCharacters_[(b - 0x81u) * kTrails + (trail - 0x40u)]) {

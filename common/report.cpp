@@ -50,6 +50,7 @@ ReportWriter::ReportWriter(ByteOutput& output, ReportForm form)
     : output_(output), form_(form), buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {}
 
 void ReportWriter::put(std::string_view bytes) {
+  if (bytes.empty()) return;  // whose data may be null, which memcpy never takes
   if (bytes.size() > kBufferBytes - used_) {
     flush();
     if (bytes.size() > kBufferBytes) return output_.write(bytes);

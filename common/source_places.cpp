@@ -3,21 +3,7 @@
 #include <algorithm>
 
 #include "byte_search.h"
-
-namespace {
-
-// The bytes of the GB18030 character at text[i], told by its shape: 4 when
-// the second byte is a digit, 2 for any other trail byte, else 1.
-std::size_t characterLength(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x81 || lead > 0xFE || i + 1 >= text.size()) return 1;
-  const auto trail = static_cast<unsigned char>(text[i + 1]);
-  if (trail >= 0x30 && trail <= 0x39) return std::min<std::size_t>(4, text.size() - i);
-  if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  return 1;
-}
-
-}  // namespace
+#include "gb18030_table.h"
 
 void PlaceFinder::endPiece() { countTo(piece_.size()); }
 
@@ -44,7 +30,7 @@ void PlaceFinder::countTo(std::size_t localOffset) {
       pos_ = lineFeed_ + 1;
       continue;
     }
-    const std::size_t length = characterLength(piece_, pos_);
+    const std::size_t length = Gb18030SequenceLength(piece_, pos_);
     if (pos_ + length > localOffset) return;  // inside this character
     pos_ += length;
     ++place_.column;

@@ -85,7 +85,7 @@ TEST(SliceEnd, CutsNeverChangeTheDecoding) {
     SCOPED_TRACE(c.name);
     std::u16string whole;
     DecodeSource(c.encoding, c.bytes, whole);
-    for (std::size_t wanted = 1; wanted <= c.bytes.size(); ++wanted) {
+    for (std::size_t wanted = 0; wanted <= c.bytes.size(); ++wanted) {
       SCOPED_TRACE("slices of " + std::to_string(wanted));
       std::u16string sliced;
       for (std::size_t begin = 0; begin < c.bytes.size();) {

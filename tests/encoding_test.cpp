@@ -5,6 +5,7 @@
 
 #include "encoding.h"
 #include "gb18030_reference.h"
+#include "support.h"
 #include "text_mixtures.h"
 
 namespace {
@@ -12,18 +13,6 @@ namespace {
 std::u16string decodeUtf8(std::string_view bytes) {
   std::u16string out;
   DecodeUtf8(bytes, out);
-  return out;
-}
-
-std::u16string decodeGb(std::string_view bytes) {
-  std::u16string out;
-  DecodeGb18030(bytes, out);
-  return out;
-}
-
-std::string encodeGb(std::u16string_view text) {
-  std::string out;
-  EncodeGb18030(text, out);
   return out;
 }
 
@@ -72,26 +61,26 @@ TEST(EncodeUtf8, WritesLoneSurrogatesAsReplacement) {
 }
 
 TEST(Gb18030, EncodesByCharacterClass) {
-  EXPECT_EQ(encodeGb(u"a"), "a");
-  EXPECT_EQ(encodeGb(u"中文"), "\xD6\xD0\xCE\xC4");
-  EXPECT_EQ(encodeGb(u"\u00E9"), "\xA8\xA6");
-  EXPECT_EQ(encodeGb(u"\u20AC"), "\xA2\xE3");
-  EXPECT_EQ(encodeGb(u"\u0080"), "\x81\x30\x81\x30");
-  EXPECT_EQ(encodeGb(u"\U0001F600"), "\x94\x39\xFC\x36");
-  EXPECT_EQ(encodeGb(std::u16string(1, u'\xDC00')), "\x84\x31\xA4\x37");  // U+FFFD
+  EXPECT_EQ(EncodedGb18030(u"a"), "a");
+  EXPECT_EQ(EncodedGb18030(u"中文"), "\xD6\xD0\xCE\xC4");
+  EXPECT_EQ(EncodedGb18030(u"\u00E9"), "\xA8\xA6");
+  EXPECT_EQ(EncodedGb18030(u"\u20AC"), "\xA2\xE3");
+  EXPECT_EQ(EncodedGb18030(u"\u0080"), "\x81\x30\x81\x30");
+  EXPECT_EQ(EncodedGb18030(u"\U0001F600"), "\x94\x39\xFC\x36");
+  EXPECT_EQ(EncodedGb18030(std::u16string(1, u'\xDC00')), "\x84\x31\xA4\x37");  // U+FFFD
 }
 
 TEST(Gb18030, DecodesAndReplacesWhatIsInvalid) {
-  EXPECT_EQ(decodeGb("x\xD6\xD0y"), u"x中y");
-  EXPECT_EQ(decodeGb("\x94\x39\xFC\x36"), u"\U0001F600");
-  EXPECT_EQ(decodeGb("\x80"), u"\uFFFD");
-  EXPECT_EQ(decodeGb("\xFF" "a"), u"\uFFFDa");
+  EXPECT_EQ(DecodedGb18030("x\xD6\xD0y"), u"x中y");
+  EXPECT_EQ(DecodedGb18030("\x94\x39\xFC\x36"), u"\U0001F600");
+  EXPECT_EQ(DecodedGb18030("\x80"), u"\uFFFD");
+  EXPECT_EQ(DecodedGb18030("\xFF" "a"), u"\uFFFDa");
   // A lead byte with a trail that cannot follow it: the trail is read again.
-  EXPECT_EQ(decodeGb("\x81" "\x20"), u"\uFFFD ");
-  EXPECT_EQ(decodeGb("\xD6"), u"\uFFFD");
-  EXPECT_EQ(decodeGb("\x81\x30"), u"\uFFFD0");
+  EXPECT_EQ(DecodedGb18030("\x81" "\x20"), u"\uFFFD ");
+  EXPECT_EQ(DecodedGb18030("\xD6"), u"\uFFFD");
+  EXPECT_EQ(DecodedGb18030("\x81\x30"), u"\uFFFD0");
   // Trail bytes in the ASCII range belong to their character.
-  EXPECT_EQ(decodeGb("\x81\x7B"), u"亄");
+  EXPECT_EQ(DecodedGb18030("\x81\x7B"), u"亄");
 }
 
 TEST(Gb18030, EveryCharacterRoundTrips) {
@@ -107,7 +96,7 @@ TEST(Gb18030, EveryCharacterRoundTrips) {
       text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
     }
-    const std::u16string back = decodeGb(encodeGb(text));
+    const std::u16string back = DecodedGb18030(EncodedGb18030(text));
     if (back != text) {
       EXPECT_TRUE(c >= 0xE000 && c <= 0xF8FF) << "U+" << std::hex << static_cast<unsigned>(c);
       EXPECT_EQ(back, u"\uFFFD");
@@ -122,8 +111,8 @@ TEST(Gb18030, EveryTwoByteSequenceRoundTrips) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail == 0x7F) continue;
       const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
-      const std::u16string text = decodeGb(bytes);
-            EXPECT_EQ(encodeGb(text), bytes) << std::hex << lead << " " << trail;
+      const std::u16string text = DecodedGb18030(bytes);
+            EXPECT_EQ(EncodedGb18030(text), bytes) << std::hex << lead << " " << trail;
     }
   }
 }
@@ -132,7 +121,7 @@ TEST(Gb18030, DecodesMixturesAsIconvDoes) {
   std::mt19937 random(18030);
   for (int round = 0; round < 5000; ++round) {
     const std::string bytes = Mixture(random, Gb18030Pieces(), 40);
-    ASSERT_EQ(decodeGb(bytes), reference::DecodeGb18030(bytes)) << "round " << round;
+    ASSERT_EQ(DecodedGb18030(bytes), reference::DecodeGb18030(bytes)) << "round " << round;
   }
 }
 
@@ -140,7 +129,7 @@ TEST(Gb18030, EncodesMixturesAsIconvDoes) {
   std::mt19937 random(2028);
   for (int round = 0; round < 5000; ++round) {
     const std::u16string text = Mixture(random, Utf16Pieces(), 40);
-    ASSERT_EQ(encodeGb(text), reference::EncodeGb18030(text)) << "round " << round;
+    ASSERT_EQ(EncodedGb18030(text), reference::EncodeGb18030(text)) << "round " << round;
   }
 }
 
@@ -150,11 +139,11 @@ TEST(Gb18030, LongRunsThatGoThroughIconv) {
   std::string shapes = "\xD6\xD0";
   for (int i = 0; i < 1500; ++i) shapes += "\x81\x30\xFF\x30";
   for (const std::string& bytes : {std::string(3000, '\x80'), shapes + "\xD6\xD0"})
-    EXPECT_EQ(decodeGb(bytes), reference::DecodeGb18030(bytes));
+    EXPECT_EQ(DecodedGb18030(bytes), reference::DecodeGb18030(bytes));
   std::u16string pairs, halves;
   for (int i = 0; i < 700; ++i) pairs += u"\U0001F600";
   for (int i = 0; i < 700; ++i) halves += std::u16string(1, u'\xD83D') + u"\U0001F600" + std::u16string(1, u'\xDE00');
-  for (const std::u16string& text : {pairs, halves, u"中" + pairs + u"中"}) EXPECT_EQ(encodeGb(text), reference::EncodeGb18030(text));
+  for (const std::u16string& text : {pairs, halves, u"中" + pairs + u"中"}) EXPECT_EQ(EncodedGb18030(text), reference::EncodeGb18030(text));
 }
 
 TEST(Gb18030, ConvertsWholeStrings) {

@@ -13,6 +13,7 @@
 #include "analysed_text.h"
 #include "encoding.h"
 #include "gb18030_reference.h"
+#include "support.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ std::string hex(std::u16string_view units) {
   return out;
 }
 
-std::u16string decodeGb(std::string_view bytes) {
-  std::u16string out;
-  DecodeGb18030(bytes, out);
-  return out;
-}
-
-std::string encodeGb(std::u16string_view text) {
-  std::string out;
-  EncodeGb18030(text, out);
-  return out;
-}
-
 std::string analysed(SourceEncoding encoding, std::string_view bytes) {
   AnalysedTextBuilder builder;
   builder.appendSource(encoding, bytes);
@@ -62,7 +51,7 @@ std::string referenceAnalysed(SourceEncoding encoding, std::string_view bytes) {
 
 // Checks one input both ways; says which input when they differ.
 void expectSameAsIconv(std::string_view bytes) {
-  EXPECT_EQ(hex(decodeGb(bytes)), hex(reference::DecodeGb18030(bytes))) << "decoding " << hex(bytes);
+  EXPECT_EQ(hex(DecodedGb18030(bytes)), hex(reference::DecodeGb18030(bytes))) << "decoding " << hex(bytes);
   EXPECT_EQ(hex(analysed(SourceEncoding::Gb18030, bytes)), hex(referenceAnalysed(SourceEncoding::Gb18030, bytes)))
       << "analysed text of " << hex(bytes);
 }
@@ -73,14 +62,14 @@ TEST(Gb18030Exhaustive, EveryBmpCharacterEncodesAsIconvWritesIt) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     const std::u16string one(1, static_cast<char16_t>(c));
     all += one;
-    ASSERT_EQ(hex(encodeGb(one)), hex(reference::EncodeGb18030(one))) << "U+" << hex(one);
+    ASSERT_EQ(hex(EncodedGb18030(one)), hex(reference::EncodeGb18030(one))) << "U+" << hex(one);
     std::string utf8;
     EncodeUtf8(one, utf8);
     ASSERT_EQ(hex(analysed(SourceEncoding::Utf8, utf8)), hex(referenceAnalysed(SourceEncoding::Utf8, utf8)))
         << "UTF-8 " << hex(utf8);
   }
   // All of them in one run, and as one UTF-8 source.
-  EXPECT_EQ(encodeGb(all), reference::EncodeGb18030(all));
+  EXPECT_EQ(EncodedGb18030(all), reference::EncodeGb18030(all));
   std::string utf8;
   EncodeUtf8(all, utf8);
   EXPECT_EQ(analysed(SourceEncoding::Utf8, utf8), referenceAnalysed(SourceEncoding::Utf8, utf8));
@@ -128,7 +117,7 @@ TEST(Gb18030Exhaustive, EveryFourByteShape) {
         }
         lines += std::string{static_cast<char>(first), static_cast<char>(second), static_cast<char>(third)} + "\n";
       }
-      const bool same = decodeGb(lines) == reference::DecodeGb18030(lines) &&
+      const bool same = DecodedGb18030(lines) == reference::DecodeGb18030(lines) &&
                         analysed(SourceEncoding::Gb18030, lines) == referenceAnalysed(SourceEncoding::Gb18030, lines);
       if (same) continue;
       for (std::size_t begin = 0; begin < lines.size();) {

@@ -15,6 +15,18 @@
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGb18030(utf8); }
 
+std::u16string DecodedGb18030(std::string_view bytes) {
+  std::u16string out;
+  DecodeGb18030(bytes, out);
+  return out;
+}
+
+std::string EncodedGb18030(std::u16string_view text) {
+  std::string out;
+  EncodeGb18030(text, out);
+  return out;
+}
+
 std::vector<std::string> Utf8Lines(const LineList& lines) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(Gb18030ToUtf8(lines[i]));

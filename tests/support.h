@@ -14,6 +14,10 @@
 // UTF-8 text as GB18030 bytes, the form of the analysed text and the report.
 std::string Gbk(std::string_view utf8);
 
+// What DecodeGb18030 and EncodeGb18030 make of a whole text at once.
+std::u16string DecodedGb18030(std::string_view bytes);
+std::string EncodedGb18030(std::u16string_view text);
+
 // GB18030 lines as UTF-8, for comparisons that print readably.
 std::vector<std::string> Utf8Lines(const LineList& lines);
 

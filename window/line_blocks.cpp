@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -32,6 +33,18 @@ void NoteLineBlocks(QTextDocument& document, int linesPerBlock, int lineCount) {
 }
 
 LineBlocksEdit::LineBlocksEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void LineBlocksEdit::takeDocument(std::unique_ptr<QTextDocument> document) {
+  // The first document belongs to the editor's text control, which drops it
+  // itself; the later ones are the editor's.
+  QTextDocument* old = this->document()->parent() == this ? this->document() : nullptr;
+  LayOutAsPlainText(*document);
+  document->setDefaultFont(font());
+  document->setParent(this);
+  setDocument(document.release());
+  setCurrentCharFormat(QTextCharFormat());
+  if (old != nullptr) old->deleteLater();
+}
 
 void LineBlocksEdit::countLines() {
   bool changed = false;

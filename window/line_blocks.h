@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextBlockUserData>
 
+#include <memory>
+
 class QTextDocument;
 
 // Text documents that keep many lines in few blocks.
@@ -51,6 +53,10 @@ class LineBlocksEdit : public QPlainTextEdit {
   explicit LineBlocksEdit(QWidget* parent = nullptr);
 
  protected:
+  // Shows `document` instead of the present one, laid out as plain text in the
+  // editor's font; nothing of the old document, not even the format of the
+  // cursor, goes on into the new one.
+  void takeDocument(std::unique_ptr<QTextDocument> document);
   void countLines();
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

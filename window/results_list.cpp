@@ -112,15 +112,7 @@ ResultsList::ResultsList(QWidget* parent) : LineBlocksEdit(parent) {
 }
 
 void ResultsList::setResultsDocument(std::unique_ptr<QTextDocument> document) {
-  // The first document belongs to the editor's text control, which drops it
-  // itself; the later ones are the editor's.
-  QTextDocument* old = this->document()->parent() == this ? this->document() : nullptr;
-  LayOutAsPlainText(*document);
-  document->setDefaultFont(font());
-  document->setParent(this);
-  setDocument(document.release());
-  setCurrentCharFormat(QTextCharFormat());
-  if (old != nullptr) old->deleteLater();
+  takeDocument(std::move(document));
   countLines();
 }
 

@@ -107,18 +107,8 @@ SourceEditor::SourceEditor(QWidget* parent) : LineBlocksEdit(parent) {
 }
 
 void SourceEditor::setSourceDocument(std::unique_ptr<QTextDocument> document) {
-  // The first document belongs to the editor's text control, which drops it
-  // itself; the later ones are the editor's.
-  QTextDocument* old = this->document()->parent() == this ? this->document() : nullptr;
-  LayOutAsPlainText(*document);
-  document->setDefaultFont(font());
-  document->setParent(this);
-  // Nothing of the old document, not even the format of the cursor, goes on
-  // into the new one.
-  setDocument(document.release());
-  setCurrentCharFormat(QTextCharFormat());
+  takeDocument(std::move(document));
   connect(this->document(), &QTextDocument::contentsChange, this, &SourceEditor::followEdit);
-  if (old != nullptr) old->deleteLater();
   clearMarkUp();
   moveCursor(QTextCursor::Start);
   countLines();

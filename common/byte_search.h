@@ -24,6 +24,14 @@ constexpr bool HoldsByte(std::uint64_t word, unsigned char b) {
   return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
+// The high bit of each of the eight bytes of word that is b, and no other
+// bit: the lowest set bit, divided by 8, is the first such byte's index.
+constexpr std::uint64_t BytesEqualTo(std::uint64_t word, unsigned char b) {
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t x = word ^ (0x0101010101010101u * b);
+  return ~(((x & kLows) + kLows) | x | kLows);
+}
+
 // The first position from `from` on that holds c, or text.size(). What is
 // sought is often near (a short string, a comment's end): the first two
 // words are looked at before memchr is called.

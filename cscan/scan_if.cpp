@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -102,14 +103,27 @@ class IfScanner {
   // CR LF when the CR opens its pair and with the CR alone when it closes it.
   void collectIf() {
     // The line's CR, and on the way its "=" signs: one that follows "=" or
-    // "!" makes a comparison, any other an assignment.
+    // "!" makes a comparison, any other an assignment. Eight bytes at a time
+    // while they last, which takes most lines in a word or two.
     bool assignment = false;
     bool comparison = false;
-    std::size_t cr = pos_ + 2;
-    while ((cr = FindEitherByte(text_, cr, '\r', '=')) < text_.size() && text_[cr] == '=') {
-      const char before = text_[cr - 1];
+    const auto sign = [&](std::size_t at) {
+      const char before = text_[at - 1];
       (before == '=' || before == '!' ? comparison : assignment) = true;
-      ++cr;
+    };
+    std::size_t cr = pos_ + 2;
+    for (; cr + 8 <= text_.size(); cr += 8) {
+      const std::uint64_t word = LoadWord(text_.data() + cr);
+      const std::uint64_t crs = BytesEqualTo(word, '\r');
+      std::uint64_t signs = BytesEqualTo(word, '=');
+      if (crs != 0) signs &= (crs & (~crs + 1)) - 1;  // those before the CR
+      for (; signs != 0; signs &= signs - 1) sign(cr + static_cast<std::size_t>(std::countr_zero(signs)) / 8);
+      if (crs != 0) break;
+    }
+    if (cr + 8 <= text_.size()) {
+      cr += static_cast<std::size_t>(std::countr_zero(BytesEqualTo(LoadWord(text_.data() + cr), '\r'))) / 8;
+    } else {
+      while ((cr = FindEitherByte(text_, cr, '\r', '=')) < text_.size() && text_[cr] == '=') sign(cr++);
     }
     std::size_t end = text_.size();
     if (cr < text_.size()) {

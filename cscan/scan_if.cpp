@@ -112,16 +112,17 @@ class IfScanner {
       (before == '=' || before == '!' ? comparison : assignment) = true;
     };
     std::size_t cr = pos_ + 2;
+    std::uint64_t crs = 0;  // the CRs of the word at cr
     for (; cr + 8 <= text_.size(); cr += 8) {
       const std::uint64_t word = LoadWord(text_.data() + cr);
-      const std::uint64_t crs = BytesEqualTo(word, '\r');
+      crs = BytesEqualTo(word, '\r');
       std::uint64_t signs = BytesEqualTo(word, '=');
       if (crs != 0) signs &= (crs & (~crs + 1)) - 1;  // those before the CR
       for (; signs != 0; signs &= signs - 1) sign(cr + static_cast<std::size_t>(std::countr_zero(signs)) / 8);
       if (crs != 0) break;
     }
-    if (cr + 8 <= text_.size()) {
-      cr += static_cast<std::size_t>(std::countr_zero(BytesEqualTo(LoadWord(text_.data() + cr), '\r'))) / 8;
+    if (crs != 0) {
+      cr += static_cast<std::size_t>(std::countr_zero(crs)) / 8;
     } else {
       while ((cr = FindEitherByte(text_, cr, '\r', '=')) < text_.size() && text_[cr] == '=') sign(cr++);
     }

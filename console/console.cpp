@@ -142,6 +142,12 @@ class Analyst {
   SourceReader reader_;
 };
 
+// What went wrong when a report file at `path` did not take its place.
+std::string commitError(const SafeFile& file, const std::string& path) {
+  const char* verb = file.failure() == SafeFile::Failure::WriteError ? "write" : "create";
+  return std::string("cannot ") + verb + " '" + path + "': " + file.cause();
+}
+
 // The extension a report written to a folder takes.
 std::string_view reportExtension(OutputForm form) { return form == OutputForm::Html ? ".html" : ".txt"; }
 
@@ -218,10 +224,7 @@ class Console {
         }
       }
     }
-    if (!file.commit()) {
-      const std::string verb = file.failure() == SafeFile::Failure::WriteError ? "write" : "create";
-      failWith("cannot " + verb + " '" + *options_.output + "': " + file.cause());
-    }
+    if (!file.commit()) failWith(commitError(file, *options_.output));
     return status_;
   }
 
@@ -310,10 +313,7 @@ class Console {
     if (!file.isOpen()) return analyst.fail("cannot create '" + target + "': " + file.cause());
     Outcome outcome = analyst.analyse(source, file);
     if (outcome.status != kAnalysed) return outcome;  // the file is not put in place
-    if (!file.commit()) {
-      const std::string verb = file.failure() == SafeFile::Failure::WriteError ? "write" : "create";
-      return analyst.fail("cannot " + verb + " '" + target + "': " + file.cause());
-    }
+    if (!file.commit()) return analyst.fail(commitError(file, target));
     return outcome;
   }
 

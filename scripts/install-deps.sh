@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need, from Debian 12's
-# packages. Does nothing when all of it is already there.
+# packages, and any packages named as arguments (the benchmarks' sources).
+# Does nothing when all of it is already there.
 set -euo pipefail
 
 packages=(
@@ -27,6 +28,7 @@ packages=(
   chromium chromium-driver tidy python3-html5lib
   # the diagnostics' test: Vim reads them as a quickfix list
   vim
+  "$@"
 )
 
 missing=()

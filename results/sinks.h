@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text_pieces.h"
+
 // The two things a scan reports, and the small interfaces it reports them
 // through. The window implements them on its widgets; the console tools and
 // the tests implement them in memory or as streams.
@@ -50,26 +52,6 @@ class MarkSink {
 class NoMarks final : public MarkSink {
  public:
   void mark(std::size_t, std::size_t, MarkKind) override {}
-};
-
-// The analysed text as a scan takes it: in pieces, one after the other, each
-// but the last ending right after a CR LF (so that no token, operator or if
-// line is cut), offsets running on from one piece to the next.
-class TextPieces {
- public:
-  virtual ~TextPieces() = default;
-  // The next piece, valid until the next call; empty after the last.
-  virtual std::string_view next() = 0;
-};
-
-// A whole text as one piece.
-class WholeText final : public TextPieces {
- public:
-  explicit WholeText(std::string_view text) : text_(text) {}
-  std::string_view next() override { return std::exchange(text_, {}); }
-
- private:
-  std::string_view text_;
 };
 
 // The line that ends every analysis, "分析完毕！" in GB18030.

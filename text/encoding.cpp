@@ -8,6 +8,7 @@
 
 #include "byte_search.h"
 #include "gb18030_table.h"
+#include "pending_output.h"
 #include "iconv_converter.h"
 
 static_assert(std::endian::native == std::endian::little, "iconv is asked for UTF-16LE");

@@ -9,6 +9,7 @@
 #include "decoding.h"
 #include "encoding.h"
 #include "gb18030_table.h"
+#include "pending_output.h"
 #include "huge_pages.h"
 
 namespace {

@@ -8,7 +8,7 @@
 // "==" instead.
 inline constexpr AnalyzerProfile kCeqcheckProfile{
     .id = "ceqcheck",
-    .scan = ScanIfConditions,
+    .scan = kIfScan,
     .marksSource = false,
     .applicationTitle = "C语言‘==’错误分析器",
     .windowCaption = "C语言 == 错误分析器",
@@ -25,5 +25,4 @@ inline constexpr AnalyzerProfile kCeqcheckProfile{
     .consoleName = "ceqcheck-cli",
     .purpose = "Lists the C 'if' lines that hold '=' but neither '==' nor '!=' (the report of ceqcheck).",
     .sourceExtensions = ".c .h",
-    .finding = "warning: \"=\" in an if condition; \"==\" may be meant [ceqcheck]",
 };

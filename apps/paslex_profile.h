@@ -6,7 +6,7 @@
 // paslex: the Pascal lexical analyser.
 inline constexpr AnalyzerProfile kPaslexProfile{
     .id = "paslex",
-    .scan = ScanPascal,
+    .scan = kPascalScan,
     .marksSource = true,
     .applicationTitle = "词法分析器",
     .windowCaption = "Pascal代码词法分析器",
@@ -23,5 +23,4 @@ inline constexpr AnalyzerProfile kPaslexProfile{
     .consoleName = "paslex-cli",
     .purpose = "Lists every token of a Pascal source with its category (the report of paslex).",
     .sourceExtensions = ".pas .pp .dpr .lpr .inc",
-    .finding = "",
 };

@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "analysis.h"
 #include "diagnostics.h"
 #include "encoding.h"
 #include "files.h"
 #include "html_page.h"
 #include "json_report.h"
-#include "line_list.h"
 #include "marks.h"
 #include "options.h"
 #include "report.h"
@@ -64,6 +64,25 @@ struct Outcome {
   std::string output;    // for standard output, in the order of the sources
 };
 
+// What standard error says of a failure with a file; `quoted` names it
+// ("'a.pas'", "standard input").
+std::string messageOf(Failure failure, const std::string& quoted, const std::string& cause) {
+  switch (failure) {
+    case Failure::None: break;
+    case Failure::CannotOpen: return "cannot open " + quoted + ": " + cause;
+    case Failure::CannotRead: return "cannot read " + quoted + ": " + cause;
+    case Failure::NotText: return quoted + " is not a text file: it holds NUL bytes";
+    case Failure::CannotCreate: return "cannot create " + quoted + ": " + cause;
+    case Failure::CannotWrite: return "cannot write " + quoted + ": " + cause;
+  }
+  return {};
+}
+
+// What went wrong when a report file at `path` did not take its place.
+std::string commitError(const SafeFile& file, const std::string& path) {
+  return messageOf(file.failure(), "'" + path + "'", file.cause());
+}
+
 // Analyses sources one at a time, with buffers kept from one to the next.
 class Analyst {
  public:
@@ -75,53 +94,50 @@ class Analyst {
   Outcome analyse(const Source& source, ByteOutput& out) {
     Outcome outcome;
     const std::string quoted = source.path == "-" ? "standard input" : "'" + source.name + "'";
-    switch (reader_.open(source.path, kMaxSourceBytes)) {
-      case SourceReader::Outcome::Ready: break;
-      case SourceReader::Outcome::CannotOpen: return fail("cannot open " + quoted + ": " + reader_.cause());
-      case SourceReader::Outcome::CannotRead: return fail("cannot read " + quoted + ": " + reader_.cause());
-      case SourceReader::Outcome::NotText: return fail(quoted + " is not a text file: it holds NUL bytes");
-    }
-    // Only what tells places needs them counted.
-    PlaceFinder places;
-    const bool placed = options_.form == OutputForm::Json || options_.form == OutputForm::Diagnostics;
-    reader_.setPlaceFinder(placed ? &places : nullptr);
-    MarkResolver marks;
+    if (const Failure failure = reader_.open(source.path, kMaxSourceBytes); failure != Failure::None)
+      return fail(messageOf(failure, quoted, reader_.cause()));
+    const Scan& scan = profile_.scan;
+    NoLines noLines;
     NoMarks noMarks;
+    NoFindings noFindings;
+    AnalysisEnd end;
     std::size_t findings = 0;
     switch (options_.form) {
       case OutputForm::Report:
       case OutputForm::Utf8Report: {
         ReportWriter writer(out, options_.form == OutputForm::Report ? ReportForm::Gb18030 : ReportForm::Utf8);
-        profile_.scan(reader_, writer, noMarks);
+        end = Analyse(reader_, scan, {writer, noMarks, noFindings});
         break;
       }
       case OutputForm::Json: {
+        PlaceFinder places;
+        MarkResolver marks;
         JsonReport json(out, several_ ? source.name : std::string(), places);
-        profile_.scan(reader_, json, marks);
+        end = Analyse(reader_, scan, {json, marks, noFindings}, &places);
         json.finish(marks);
         break;
       }
       case OutputForm::Diagnostics: {
-        DiagnosticsWriter diagnostics(out, source.path == "-" ? "<stdin>" : source.name, profile_.finding, places);
-        profile_.scan(reader_, diagnostics, noMarks);
+        PlaceFinder places;
+        DiagnosticsWriter diagnostics(out, source.path == "-" ? "<stdin>" : source.name, profile_.id, places);
+        end = Analyse(reader_, scan, {noLines, noMarks, diagnostics}, &places);
         findings = diagnostics.findings();
         break;
       }
       case OutputForm::Html: {
         // A page is made of the whole text and everything the scan said.
         const std::string text = reader_.readRest();
-        LineList lines;
-        WholeText whole(text);
-        profile_.scan(whole, lines, marks);
-        if (reader_.sawText()) {
+        const std::optional<Analysis> analysis = Analyse(text, scan, {.places = true});
+        end.onlyLineBreaks = HoldsOnlyLineBreaks(text);
+        if (!end.onlyLineBreaks) {
           const std::string title = source.path == "-" ? "<stdin>" : fs::path(source.path).filename().string();
-          WriteHtmlPage({title, text, marks, lines, !profile_.marksSource}, out);
+          WriteHtmlPage({title, text, *analysis, scan.linesAreFindings}, out);
         }
         break;
       }
     }
-    if (reader_.failed()) return fail("cannot read " + quoted + ": " + reader_.cause());
-    if (!reader_.sawText()) {
+    if (reader_.failure() != Failure::None) return fail(messageOf(reader_.failure(), quoted, reader_.cause()));
+    if (end.onlyLineBreaks) {
       if (options_.form == OutputForm::Diagnostics) return outcome;
       outcome.status = kNothingToAnalyse;
       outcome.messages = (several_ ? source.name + ": " : std::string()) + std::string(kNoSource) + "\n";
@@ -141,12 +157,6 @@ class Analyst {
   bool several_;
   SourceReader reader_;
 };
-
-// What went wrong when a report file at `path` did not take its place.
-std::string commitError(const SafeFile& file, const std::string& path) {
-  const char* verb = file.failure() == SafeFile::Failure::WriteError ? "write" : "create";
-  return std::string("cannot ") + verb + " '" + path + "': " + file.cause();
-}
 
 // The extension a report written to a folder takes.
 std::string_view reportExtension(OutputForm form) { return form == OutputForm::Html ? ".html" : ".txt"; }
@@ -310,7 +320,7 @@ class Console {
     // Many reports: each takes its place whole, without waiting for the disk
     // to hold it first, as a compiler writes its many outputs.
     SafeFile file(target, SafeFile::Sync::No);
-    if (!file.isOpen()) return analyst.fail("cannot create '" + target + "': " + file.cause());
+    if (!file.isOpen()) return analyst.fail(commitError(file, target));
     Outcome outcome = analyst.analyse(source, file);
     if (outcome.status != kAnalysed) return outcome;  // the file is not put in place
     if (!file.commit()) return analyst.fail(commitError(file, target));

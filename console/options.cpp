@@ -27,7 +27,6 @@ std::optional<unsigned> countOf(const char* text) {
 
 void printHelp(const AnalyzerProfile& profile) {
   const char* name = profile.consoleName.data();
-  const bool diagnostics = !profile.finding.empty();
   std::printf(
       "Usage: %s [OPTION]... FILE...\n"
       "%s\n"
@@ -42,7 +41,7 @@ void printHelp(const AnalyzerProfile& profile) {
       "                     complete; with several sources or a folder: write each\n"
       "                     report to the folder PATH, at the source's path below the\n"
       "                     argument it was found under plus .txt (.html with --html).\n"
-      "                     With --json%s, PATH is always a file.\n"
+      "                     With --json or --diagnostics, PATH is always a file.\n"
       "      --utf8         write the report in UTF-8 with LF line ends instead of GBK\n"
       "                     with CR LF: use it to read the report in a Linux terminal\n"
       "      --json         write JSON instead of the report: one object per source, on\n"
@@ -53,7 +52,7 @@ void printHelp(const AnalyzerProfile& profile) {
       "                         from in the source, 1-based, columns counted in\n"
       "                         characters (a tab or a Chinese character is one); null\n"
       "                         for the last line;\n",
-      name, profile.purpose.data(), profile.sourceExtensions.data(), diagnostics ? " or --diagnostics" : "");
+      name, profile.purpose.data(), profile.sourceExtensions.data());
   if (profile.marksSource)
     std::printf(
         "                       \"colors\": [start, length, \"navy\"|\"green\"] runs, and\n"
@@ -69,13 +68,12 @@ void printHelp(const AnalyzerProfile& profile) {
         "      --html         write a standalone HTML page of the source, with line\n"
         "                     numbers and the reported lines highlighted, and the report\n"
         "                     lines linked to their places\n");
-  if (diagnostics)
-    std::printf(
-        "      --diagnostics  write each finding as compilers write warnings, for editors\n"
-        "                     to read, in UTF-8: a line\n"
-        "                       FILE:LINE:COL: %s\n"
-        "                     then the source line and a mark under the finding\n",
-        profile.finding.data());
+  std::printf(
+      "      --diagnostics  write each finding as compilers write warnings, for editors\n"
+      "                     to read, in UTF-8: a line\n"
+      "                       FILE:LINE:COL: SEVERITY: MESSAGE [%s]\n"
+      "                     then the source line and a mark under the finding\n",
+      profile.id.data());
   std::printf(
       "  -j, --jobs=N       analyse up to N sources at once (1 to 1024); by default\n"
       "                     as many as there are processors\n"
@@ -88,8 +86,7 @@ void printHelp(const AnalyzerProfile& profile) {
       "Exit status: 0 when every source was analysed; 1 when a source holds nothing\n"
       "but line breaks; 2 when a source or a report could not be read or written\n"
       "(the other sources are still analysed).\n");
-  if (diagnostics)
-    std::printf("With --diagnostics: 0 when nothing was found, 1 when something was, 2 on an error.\n");
+  std::printf("With --diagnostics: 0 when nothing was found, 1 when something was, 2 on an error.\n");
 }
 
 int usageError(const AnalyzerProfile& profile, const std::string& message) {
@@ -105,10 +102,9 @@ std::variant<Options, int> ParseOptions(const AnalyzerProfile& profile, int argc
       {"help", no_argument, nullptr, 'h'},  {"version", no_argument, nullptr, kVersion},
       {"output", required_argument, nullptr, 'o'}, {"utf8", no_argument, nullptr, kUtf8},
       {"json", no_argument, nullptr, kJson}, {"html", no_argument, nullptr, kHtml},
-      {"jobs", required_argument, nullptr, 'j'},
+      {"jobs", required_argument, nullptr, 'j'}, {"diagnostics", no_argument, nullptr, kDiagnostics},
+      {nullptr, 0, nullptr, 0},
   };
-  if (!profile.finding.empty()) longOptions.push_back({"diagnostics", no_argument, nullptr, kDiagnostics});
-  longOptions.push_back({nullptr, 0, nullptr, 0});
 
   Options options;
   bool utf8 = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis.h"
 #include "blank.h"
 #include "byte_search.h"
 
@@ -25,18 +26,22 @@ constexpr std::array<bool, 256> kStepsOnly = [] {
 
 // The walk over a piece of the text. A skip that runs to the end of a piece
 // goes on in the next: it is what the walk is in the middle of.
-class IfScanner {
+class IfScanner final : public Scanner {
  public:
-  explicit IfScanner(LineSink& results) : results_(results) {}
+  explicit IfScanner(const ScanOutput& output) : results_(output.lines), findings_(output.findings) {}
 
-  void run(TextPieces& pieces) {
-    for (text_ = pieces.next(); !text_.empty(); base_ += text_.size(), text_ = pieces.next()) {
-      pos_ = 0;
-      resumeSkip();
-      walk();
-    }
-    results_.addLine(kAnalysisComplete, {});
+  void read(std::string_view piece, std::size_t base) override {
+    text_ = piece;
+    base_ = base;
+    pos_ = 0;
+    resumeSkip();
+    walk();
   }
+
+  void finish() override { results_.addLine(kAnalysisComplete, {}); }
+
+  OpenState open() const override { return {static_cast<std::uint8_t>(skip_), 0}; }
+  void reopen(OpenState open) override { skip_ = static_cast<Skip>(open.kind); }
 
  private:
   enum class Skip : std::uint8_t { Nothing, Word, String, Comment };
@@ -44,12 +49,12 @@ class IfScanner {
   void resumeSkip() {
     switch (skip_) {
       case Skip::Nothing: break;
-      case Skip::Word: pos_ = afterBlank(0); break;
+      case Skip::Word: pos_ = skipWord(0); break;
       case Skip::String:
         pos_ = 0;
         skipStrings();
         break;
-      case Skip::Comment: pos_ = afterCommentEnd(0); break;
+      case Skip::Comment: pos_ = skipComment(0); break;
     }
   }
 
@@ -63,13 +68,13 @@ class IfScanner {
       const char c = text_[pos_];
       const char d = text_[pos_ + 1];
       if (c == '#' || c == '.') {
-        pos_ = afterBlank(pos_ + 1);
+        pos_ = skipWord(pos_ + 1);
       } else if (c == '"') {
         skipStrings();
       } else if (c == '/' && d == '/') {
         pos_ = nextLine(pos_ + 2);
       } else if (c == '/' && d == '*') {
-        pos_ = afterCommentEnd(pos_ + 2);
+        pos_ = skipComment(pos_ + 2);
       } else if (startsIf(pos_)) {
         // Lines that begin with "if" follow each other without a step between.
         do collectIf();
@@ -131,7 +136,11 @@ class IfScanner {
       end = (cr - pos_) % 2 == 0 ? std::min(cr + 2, text_.size()) : cr + 1;
       if (end == cr + 2 && text_[cr + 1] == '=') assignment = true;  // the byte after the CR, after a CR
     }
-    if (assignment && !comparison) results_.addLine(text_.substr(pos_, end - pos_), {base_ + pos_, cr - pos_});
+    if (assignment && !comparison) {
+      const SourceSpan line{base_ + pos_, cr - pos_};
+      results_.addLine(text_.substr(pos_, end - pos_), line);
+      findings_.addFinding({line, Rule::IfLineAssignment});
+    }
     pos_ = cr + 2;
   }
 
@@ -139,13 +148,14 @@ class IfScanner {
   // before), and over every string that opens right after the one before
   // closes.
   void skipStrings() {
-    do pos_ = after(FindByte(text_, skip_ == Skip::String ? 0 : pos_ + 1, '"'), Skip::String);
+    do pos_ = endSkip(FindByte(text_, skip_ == Skip::String ? 0 : pos_ + 1, '"'), Skip::String);
     while (pos_ + 1 < text_.size() && text_[pos_] == '"');
   }
 
-  // Just after the first blank (a space or NUL) from `from` on; a word skip
-  // that meets none runs into the NUL after the end, which ends the walk.
-  std::size_t afterBlank(std::size_t from) { return after(FindEitherByte(text_, from, ' ', '\0'), Skip::Word); }
+  // Skips a word: returns the position just after the first blank (a space
+  // or NUL) from `from` on. A word skip that meets none runs into the NUL
+  // after the end, which ends the walk.
+  std::size_t skipWord(std::size_t from) { return endSkip(FindEitherByte(text_, from, ' ', '\0'), Skip::Word); }
 
   // The first byte of the line after the CR found from `from` on.
   std::size_t nextLine(std::size_t from) const {
@@ -153,8 +163,9 @@ class IfScanner {
     return cr == text_.size() ? cr : cr + 2;
   }
 
-  // Just after the first "*/" from `from` on.
-  std::size_t afterCommentEnd(std::size_t from) {
+  // Skips a comment: returns the position just after the first "*/" from
+  // `from` on.
+  std::size_t skipComment(std::size_t from) {
     skip_ = Skip::Nothing;
     for (std::size_t star = FindByte(text_, from, '*'); star != text_.size(); star = FindByte(text_, star + 1, '*'))
       if (star + 1 < text_.size() && text_[star + 1] == '/') return star + 2;
@@ -162,9 +173,9 @@ class IfScanner {
     return text_.size();
   }
 
-  // Just after what a skip found; the end of the piece, and the skip still
-  // going on, when it found nothing.
-  std::size_t after(std::size_t found, Skip skip) {
+  // Ends a skip at what it found: returns the position just after it. When
+  // it found nothing, returns the end of the piece and the skip goes on.
+  std::size_t endSkip(std::size_t found, Skip skip) {
     skip_ = found == text_.size() ? skip : Skip::Nothing;
     return found == text_.size() ? found : found + 1;
   }
@@ -174,11 +185,21 @@ class IfScanner {
   std::size_t pos_ = 0;
   Skip skip_ = Skip::Nothing;
   LineSink& results_;
+  FindingSink& findings_;
 };
 
 }  // namespace
 
-void ScanIfConditions(TextPieces& text, LineSink& results, MarkSink&) { IfScanner(results).run(text); }
+const Scan kIfScan{
+    .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<IfScanner>(output); },
+    .cuttable = true,
+    .linesAreFindings = true,
+};
+
+void ScanIfConditions(TextPieces& text, LineSink& results, MarkSink& editor) {
+  NoFindings noFindings;
+  Analyse(text, kIfScan, {results, editor, noFindings});
+}
 
 void ScanIfConditions(std::string_view text, LineSink& results) {
   WholeText whole(text);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "scan.h"
 #include "sinks.h"
 
 // The check for assignments written where a comparison was meant.
@@ -22,3 +23,8 @@ void ScanIfConditions(std::string_view text, LineSink& results);
 // The same check on a text in pieces, in the shape of a scan that may also
 // mark up the editor, as the programs' profiles take it: it marks nothing.
 void ScanIfConditions(TextPieces& text, LineSink& results, MarkSink& editor);
+
+// The same as a scan for the analysis to drive (analysis.h). Each line it
+// reports is also a finding, at the same span. What is open at a line's
+// start is a skip or nothing, so a text may be cut.
+extern const Scan kIfScan;

@@ -16,7 +16,7 @@ constexpr std::size_t kOutputBuffer = std::size_t{1} << 20;
 
 std::string describe(int error) { return std::strerror(error); }
 
-SourceFile failed(SourceFile::Failure failure, std::string cause) {
+SourceFile failed(Failure failure, std::string cause) {
   SourceFile file;
   file.failure = failure;
   file.cause = std::move(cause);
@@ -30,18 +30,18 @@ SourceFile readToEnd(int fd, std::uint64_t maxBytes, std::size_t expected) {
   std::size_t filled = 0;
   while (true) {
     if (filled == file.bytes.size()) {
-      if (filled > maxBytes) return failed(SourceFile::Failure::CannotOpen, describe(EFBIG));
+      if (filled > maxBytes) return failed(Failure::CannotOpen, describe(EFBIG));
       file.bytes.resize(std::max<std::size_t>(filled * 2, 64 * 1024));
     }
     const ssize_t n = ::read(fd, file.bytes.data() + filled, file.bytes.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failed(SourceFile::Failure::CannotRead, describe(errno));
+      return failed(Failure::CannotRead, describe(errno));
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  if (filled > maxBytes) return failed(SourceFile::Failure::CannotOpen, describe(EFBIG));
+  if (filled > maxBytes) return failed(Failure::CannotOpen, describe(EFBIG));
   file.bytes.resize(filled);
   return file;
 }
@@ -109,7 +109,7 @@ InputFile::~InputFile() {
 void InputFile::fail(std::string cause) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  failure_ = SourceFile::Failure::CannotOpen;
+  failure_ = Failure::CannotOpen;
   cause_ = std::move(cause);
 }
 
@@ -131,7 +131,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return first && first == IdentityOf(b);
 }
 
-SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes) { return readToEnd(fd, maxBytes, 0); }
 
 void DescriptorOutput::write(std::string_view bytes) {
   if (error_ != 0) return;
@@ -218,17 +217,17 @@ SafeFile::~SafeFile() {
 bool SafeFile::commit() {
   if (!isOpen() || failure_ != Failure::None) return false;
   if (!flush()) {
-    fail(Failure::WriteError, error());
+    fail(Failure::CannotWrite, error());
     return false;
   }
   if (!temporary_.empty() && sync_ == Sync::BeforeReplacing && ::fsync(fd_) != 0) {
-    fail(Failure::WriteError, errno);
+    fail(Failure::CannotWrite, errno);
     return false;
   }
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
-    fail(Failure::WriteError, errno);
+    fail(Failure::CannotWrite, errno);
     return false;
   }
   if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {

@@ -6,18 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
+
 // Reading source files and writing report files, with the failures a user
 // can meet told apart and described in plain words.
 
 // A whole source file, or why it could not be had.
 struct SourceFile {
-  enum class Failure : std::uint8_t {
-    None,
-    CannotOpen,  // missing, not allowed, a directory, a FIFO or device, too large
-    CannotRead,  // opened, but reading it failed
-  };
   std::string bytes;
-  Failure failure = Failure::None;
+  Failure failure = Failure::None;  // CannotOpen or CannotRead
   std::string cause;  // plain words, such as "No such file or directory"
 };
 
@@ -35,14 +32,14 @@ class InputFile {
   int fd() const { return fd_; }
   std::uint64_t size() const { return size_; }
   // CannotOpen, with the cause in plain words, when it is not open.
-  SourceFile::Failure failure() const { return failure_; }
+  Failure failure() const { return failure_; }
   const std::string& cause() const { return cause_; }
 
  private:
   void fail(std::string cause);
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  SourceFile::Failure failure_ = SourceFile::Failure::None;
+  Failure failure_ = Failure::None;
   std::string cause_;
 };
 
@@ -59,9 +56,6 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // True when the two paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
-
-// Reads an open descriptor (standard input) to its end, up to maxBytes.
-SourceFile ReadDescriptor(int fd, std::uint64_t maxBytes);
 
 // Somewhere to write bytes to.
 class ByteOutput {
@@ -110,11 +104,6 @@ class DescriptorOutput : public ByteOutput {
 // existing target keeps its content; a file that is not committed is removed.
 class SafeFile final : public DescriptorOutput {
  public:
-  enum class Failure : std::uint8_t {
-    None,
-    CannotCreate,  // the file cannot be created or replaced
-    WriteError,    // writing stopped short (disk full, file size limit)
-  };
   // Whether commit() waits for the disk to hold the file before it takes the
   // target's place, so that not even a crash of the system can leave the
   // target half written. A program that writes many files, none of which is
@@ -129,6 +118,7 @@ class SafeFile final : public DescriptorOutput {
   // Completes the file and puts it in place of the target.
   bool commit();
 
+  // CannotCreate or CannotWrite.
   Failure failure() const { return failure_; }
   const std::string& cause() const { return cause_; }
 

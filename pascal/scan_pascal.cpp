@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis.h"
 #include "byte_search.h"
 #include "char_class.h"
 #include "keywords.h"
@@ -42,17 +43,21 @@ void MarkChar(MarkSink& editor, std::size_t start, std::size_t length, MarkKind 
 // A token that reaches the end of the text gives no line. Only a comment can
 // stay open from one step to the next, and from one piece of the text to the
 // next: it is what is open.
-class PascalScanner {
+class PascalScanner final : public Scanner {
  public:
-  PascalScanner(LineSink& results, MarkSink& editor) : results_(results), editor_(editor) {}
+  explicit PascalScanner(const ScanOutput& output) : results_(output.lines), editor_(output.marks) {}
 
-  void run(TextPieces& pieces) {
-    for (text_ = pieces.next(); !text_.empty(); base_ += text_.size(), text_ = pieces.next()) {
-      pos_ = 0;
-      scanPiece();
-    }
-    results_.addLine(kAnalysisComplete, {});
+  void read(std::string_view piece, std::size_t base) override {
+    text_ = piece;
+    base_ = base;
+    pos_ = 0;
+    scanPiece();
   }
+
+  void finish() override { results_.addLine(kAnalysisComplete, {}); }
+
+  OpenState open() const override { return {open_.kind, open_.start}; }
+  void reopen(OpenState open) override { open_ = {static_cast<Open::Kind>(open.kind), open.start}; }
 
  private:
   // What is open between two steps: a comment, or nothing. Comments do not
@@ -246,7 +251,15 @@ class PascalScanner {
 
 }  // namespace
 
-void ScanPascal(TextPieces& text, LineSink& results, MarkSink& editor) { PascalScanner(results, editor).run(text); }
+const Scan kPascalScan{
+    .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<PascalScanner>(output); },
+    .cuttable = true,
+};
+
+void ScanPascal(TextPieces& text, LineSink& results, MarkSink& editor) {
+  NoFindings noFindings;
+  Analyse(text, kPascalScan, {results, editor, noFindings});
+}
 
 void ScanPascal(std::string_view text, LineSink& results, MarkSink& editor) {
   WholeText whole(text);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "scan.h"
 #include "sinks.h"
 
 // The lexical analysis of Pascal source.
@@ -18,6 +19,10 @@
 // Each line comes from its token (a string constant with its quotes; a
 // wrongly quoted one up to its line's CR); "分析完毕！" from nowhere.
 void ScanPascal(TextPieces& text, LineSink& results, MarkSink& editor);
+
+// The same as a scan for the analysis to drive (analysis.h): what is open
+// at a line's start is a comment or nothing, so a text may be cut.
+extern const Scan kPascalScan;
 
 // The same on a whole text at once.
 void ScanPascal(std::string_view text, LineSink& results, MarkSink& editor);

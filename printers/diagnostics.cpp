@@ -30,12 +30,12 @@ void forEachCharacter(std::u16string_view text, Visit visit) {
 
 }  // namespace
 
-DiagnosticsWriter::DiagnosticsWriter(ByteOutput& output, std::string_view file, std::string_view message,
+DiagnosticsWriter::DiagnosticsWriter(ByteOutput& output, std::string_view file, std::string_view tool,
                                      PlaceFinder& places)
-    : output_(output), file_(file), message_(message), places_(places) {}
+    : output_(output), file_(file), tool_(tool), places_(places) {}
 
-void DiagnosticsWriter::addLine(std::string_view, SourceSpan from) {
-  if (!from.somewhere()) return;
+void DiagnosticsWriter::addFinding(const Finding& found) {
+  const SourceSpan from = found.at;
   ++findings_;
   const SourcePlace place = places_.placeOf(from.start);
   std::u16string source;
@@ -45,7 +45,9 @@ void DiagnosticsWriter::addLine(std::string_view, SourceSpan from) {
 
   char number[32];
   std::snprintf(number, sizeof number, ":%zu:%zu: ", place.line, place.column);
-  scratch_.assign(file_).append(number).append(message_).append("\n");
+  const RuleText& rule = TextOf(found.rule);
+  scratch_.assign(file_).append(number).append(rule.severity).append(": ").append(rule.message);
+  scratch_.append(" [").append(tool_).append("]\n");
   // The line's number in a margin of at least five places, as compilers do.
   const int digits = std::snprintf(number, sizeof number, "%5zu", place.line);
   scratch_.append(number).append(" | ");

@@ -157,20 +157,56 @@ const std::vector<char16_t>& TwoByteCharacters() {
   return table;
 }
 
-// Walks sorted, disjoint runs along with a text's characters, taken in order.
-class RunCursor {
+// The characters of the text that hold a stretch of bytes, in bytes of whole
+// characters: [begin, end). Stretches are asked in text order, as runs give
+// them; a character's start is known only by walking from one before it.
+class CharacterBounds {
  public:
-  explicit RunCursor(const std::vector<MarkRun>& runs) : runs_(runs) {}
-  // The run furthest in the text that holds a byte of [begin, end), or null.
-  const MarkRun* lastIn(std::size_t begin, std::size_t end) {
-    while (next_ < runs_.size() && runs_[next_].end() <= begin) ++next_;
-    const MarkRun* last = nullptr;
-    for (std::size_t k = next_; k < runs_.size() && runs_[k].start < end; ++k) last = &runs_[k];
-    return last;
+  explicit CharacterBounds(std::string_view text) : text_(text) {}
+  std::pair<std::size_t, std::size_t> operator()(std::size_t start, std::size_t length) {
+    const std::size_t begin = characterHolding(start);
+    return {begin, std::max(characterHolding(start + length - 1), begin) + length_};
   }
 
  private:
-  const std::vector<MarkRun>& runs_;
+  // The start of the character that holds byte b; its length in length_.
+  std::size_t characterHolding(std::size_t b) {
+    if (b < at_) return last_;  // in the character found last
+    while (true) {
+      if (at_ >= text_.size()) {  // past the text: a byte is a character
+        last_ = b;
+        at_ = b + 1;
+        length_ = 1;
+        return b;
+      }
+      const std::size_t length = Gb18030SequenceLength(text_, at_);
+      if (b < at_ + length) {
+        last_ = at_;
+        length_ = length;
+        at_ += length;
+        return last_;
+      }
+      at_ += length;
+    }
+  }
+  std::string_view text_;
+  std::size_t at_ = 0;    // where the characters not yet passed begin
+  std::size_t last_ = 0;  // the start of the last character passed
+  std::size_t length_ = 1;
+};
+
+// Walks character runs along with a text's characters, taken in order.
+class RunCursor {
+ public:
+  explicit RunCursor(std::vector<CharacterRun> runs) : runs_(std::move(runs)) {}
+  // The run that holds the character at `begin`, or null.
+  const CharacterRun* at(std::size_t begin) {
+    while (next_ < runs_.size() && runs_[next_].end <= begin) ++next_;
+    return next_ < runs_.size() && runs_[next_].begin <= begin ? &runs_[next_] : nullptr;
+  }
+
+ private:
+  std::vector<CharacterRun> runs_;
   std::size_t next_ = 0;
 };
 
@@ -202,7 +238,11 @@ constexpr std::uint8_t ColorOf(MarkKind kind) { return kind == MarkKind::Green ?
 
 class PageWriter {
  public:
-  PageWriter(const HtmlPageSource& source, ByteOutput& out) : source_(source), out_(out) {}
+  PageWriter(const HtmlPageSource& source, ByteOutput& out)
+      : source_(source),
+        out_(out),
+        colors_(RunsOverCharacters(source.analysis.marks.colors(), CharacterBounds(source.analysedText))),
+        bold_(RunsOverCharacters(source.analysis.marks.bold(), CharacterBounds(source.analysedText))) {}
 
   void write() {
     collectTokens();
@@ -216,7 +256,7 @@ class PageWriter {
  private:
   void collectTokens() {
     const std::string_view text = source_.analysedText;
-    const LineList& lines = source_.lines;
+    const LineList& lines = source_.analysis.lines;
     targets_.resize(lines.size());
     tokens_.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -232,17 +272,22 @@ class PageWriter {
     if (!std::is_sorted(tokens_.begin(), tokens_.end(), byStart))
       std::stable_sort(tokens_.begin(), tokens_.end(), byStart);
 
-    PlaceFinder finder;
-    finder.addPiece(text);
-    for (const Token& token : tokens_) targets_[token.line].place = finder.placeOf(token.start);
+    for (const Token& token : tokens_) targets_[token.line].place = source_.analysis.linePlaces[token.line];
 
     if (source_.highlightFindings) {
-      for (const Token& token : tokens_) {
-        if (!findingRuns_.empty() && token.start <= findingRuns_.back().end())
-          findingRuns_.back().length = std::max(findingRuns_.back().end(), token.end) - findingRuns_.back().start;
+      std::vector<SourceSpan> spans;
+      for (const Finding& finding : source_.analysis.findings)
+        if (finding.at.somewhere() && finding.at.start < text.size()) spans.push_back(finding.at);
+      std::stable_sort(spans.begin(), spans.end(), [](SourceSpan a, SourceSpan b) { return a.start < b.start; });
+      std::vector<MarkRun> found;
+      for (const SourceSpan at : spans) {
+        const std::size_t end = at.start + std::clamp<std::size_t>(at.length, 1, text.size() - at.start);
+        if (!found.empty() && at.start <= found.back().end())
+          found.back().length = std::max(found.back().end(), end) - found.back().start;
         else
-          findingRuns_.push_back({token.start, token.end - token.start, MarkKind::Navy});
+          found.push_back({at.start, end - at.start, MarkKind::Navy});
       }
+      findings_ = RunCursor(RunsOverCharacters(found, CharacterBounds(text)));
     }
   }
 
@@ -320,9 +365,9 @@ class PageWriter {
     for (std::size_t i = begin; i < text.size();) {
       const std::size_t end = i + Gb18030SequenceLength(text, i);
       Format format;
-      if (const MarkRun* color = colors_.lastIn(i, end)) format.color = ColorOf(color->kind);
-      format.bold = bold_.lastIn(i, end) != nullptr;
-      format.found = findings_.lastIn(i, end) != nullptr;
+      if (const CharacterRun* color = colors_.at(i)) format.color = ColorOf(color->kind);
+      format.bold = bold_.at(i) != nullptr;
+      format.found = findings_.at(i) != nullptr;
       const bool anchorStarts = takeTokens(i, end);
       format.anchor = anchor_;
       if (anchorStarts || format != runFormat) {
@@ -423,7 +468,7 @@ class PageWriter {
 
   void writeReport() {
     page_ += "<h2>\xE5\x88\x86\xE6\x9E\x90\xE7\xBB\x93\xE6\x9E\x9C</h2>\n<ol class=\"report\">";  // "分析结果"
-    const LineList& lines = source_.lines;
+    const LineList& lines = source_.analysis.lines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const Target& target = targets_[i];
       const bool link = target.place.line != 0;
@@ -463,12 +508,11 @@ class PageWriter {
   const std::vector<char16_t>& twoByteCharacters_ = TwoByteCharacters();
   std::size_t lineCount_ = 0;
 
-  std::vector<Token> tokens_;         // in text order
-  std::vector<Target> targets_;       // one per report line
-  std::vector<MarkRun> findingRuns_;  // the union of the tokens, with highlightFindings
-  RunCursor colors_{source_.marks.colors()};
-  RunCursor bold_{source_.marks.bold()};
-  RunCursor findings_{findingRuns_};
+  std::vector<Token> tokens_;    // in text order
+  std::vector<Target> targets_;  // one per report line
+  RunCursor colors_;
+  RunCursor bold_;
+  RunCursor findings_{{}};       // the findings' characters, with highlightFindings
   std::size_t nextToken_ = 0;
   std::size_t anchor_ = kNone;  // the token whose characters are being written
   std::size_t anchorEnd_ = 0;

@@ -2,25 +2,23 @@
 
 #include <string_view>
 
+#include "analysis.h"
 #include "files.h"
-#include "line_list.h"
-#include "marks.h"
 
 // A compiled source as one standalone web page: the source with line
 // numbers and the scan's mark-up, and below it the report, each line a link
 // to the token it comes from.
 
-// What a page shows: the analysed text and what a scan made of it.
-//   LineList lines;  MarkResolver marks;  ScanPascal(text, lines, marks);
-//   WriteHtmlPage({.title = "a.pas", .analysedText = text, .marks = marks, .lines = lines}, out);
-// The C check marks nothing: it passes an empty MarkResolver, and
-// highlightFindings.
+// What a page shows: the analysed text and what a scan made of it, with the
+// places of its lines.
+//   const Analysis analysis = *Analyse(text, kPascalScan, {.places = true});
+//   WriteHtmlPage({.title = "a.pas", .analysedText = text, .analysis = analysis}, out);
+// The C check marks nothing, and asks for highlightFindings.
 struct HtmlPageSource {
   std::string_view title;          // UTF-8, such as the source's file name
   std::string_view analysedText;   // GB18030, CR LF after every line
-  const MarkResolver& marks;       // the scan's mark-up of analysedText
-  const LineList& lines;           // every report line, the last "分析完毕！" included
-  bool highlightFindings = false;  // the C check: each report line's span gets a background
+  const Analysis& analysis;        // of analysedText, with the places of its lines
+  bool highlightFindings = false;  // each finding's span gets a background
 };
 
 // Writes the page: UTF-8 HTML with its style sheet inside and nothing else,

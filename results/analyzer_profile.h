@@ -2,16 +2,15 @@
 
 #include <string_view>
 
-#include "sinks.h"
+#include "scan.h"
 
 // Everything that sets one program apart from the other, in its window and in
 // its console tool: one constant record per program, handed to both by the
 // program's entries. Neither ever asks which program it is.
 struct AnalyzerProfile {
   std::string_view id;  // the program's name: desktop entry, icon
-  // The analysis run by the compile command and by the console tool: takes
-  // the analysed text, whole or in pieces, and reports lines and marks.
-  void (*scan)(TextPieces& text, LineSink& results, MarkSink& editor);
+  // The analysis run by the compile command and by the console tool.
+  const Scan& scan;
   // True when the scan marks up the source; false when it marks nothing, and
   // its report lines are findings to point at instead.
   bool marksSource;
@@ -38,7 +37,4 @@ struct AnalyzerProfile {
   std::string_view purpose;      // one line for --help
   // What a folder is searched for, compared without case: ".pas .pp".
   std::string_view sourceExtensions;
-  // Each report line as a finding for --diagnostics: the text after
-  // "FILE:LINE:COL: ". Empty: the tool has no --diagnostics.
-  std::string_view finding;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "sinks.h"
@@ -46,3 +47,37 @@ class MarkResolver final : public MarkSink {
   std::vector<MarkRun> bold_;
   MarkRun last_;
 };
+
+// A mark over characters, or whatever unit a caller counts a text in: the
+// units [begin, end).
+struct CharacterRun {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  MarkKind kind = MarkKind::Navy;
+  friend bool operator==(const CharacterRun&, const CharacterRun&) = default;
+};
+
+// Resolved runs (MarkResolver's colours, or its bold) over the characters
+// that hold their bytes. spanOf(start, length) gives the characters that hold
+// bytes [start, start + length) as a pair {begin, end}; it is asked in the
+// order of the runs. A character that two runs hold (a GBK character whose
+// bytes a colour splits) is the later run's, and runs of one kind that then
+// touch are joined:
+//   bytes "a中b" (a 0, 中 1-2, b 3), navy [0,2), green [2,4)  ->  navy [0,1), green [1,3)
+template <typename SpanOf>
+std::vector<CharacterRun> RunsOverCharacters(const std::vector<MarkRun>& runs, SpanOf spanOf) {
+  std::vector<CharacterRun> characters;
+  characters.reserve(runs.size());
+  for (const MarkRun& run : runs) {
+    const auto [begin, end] = spanOf(run.start, run.length);
+    while (!characters.empty() && characters.back().end > begin) {
+      characters.back().end = begin;
+      if (characters.back().end <= characters.back().begin) characters.pop_back();
+    }
+    if (!characters.empty() && characters.back().kind == run.kind && characters.back().end == begin)
+      characters.back().end = end;
+    else
+      characters.push_back({begin, end, run.kind});
+  }
+  return characters;
+}

@@ -8,8 +8,8 @@
 
 #include "text_pieces.h"
 
-// The two things a scan reports, and the small interfaces it reports them
-// through. The window implements them on its widgets; the console tools and
+// The three things a scan reports (report lines, marks on the source and
+// findings), and the small interfaces it reports them through. The window implements them on its widgets; the console tools and
 // the tests implement them in memory or as streams.
 
 // Where a report line comes from: a stretch of the analysed text, in 0-based
@@ -36,6 +36,13 @@ class LineSink {
   virtual void addLabelledLine(std::string_view token, std::string_view label, SourceSpan from);
 };
 
+// A LineSink for callers that want no lines.
+class NoLines final : public LineSink {
+ public:
+  void addLine(std::string_view, SourceSpan) override {}
+  void addLabelledLine(std::string_view, std::string_view, SourceSpan) override {}
+};
+
 // What a mark does to the characters it covers.
 enum class MarkKind : std::uint8_t { Navy, Green, Bold };
 
@@ -52,6 +59,43 @@ class MarkSink {
 class NoMarks final : public MarkSink {
  public:
   void mark(std::size_t, std::size_t, MarkKind) override {}
+};
+
+// What a finding says, by rule. Each rule has a stable id, messages and help
+// of its own (rules.h).
+enum class Rule : std::uint8_t {
+  IfLineAssignment,       // an if line that holds "=" but neither "==" nor "!=" (the heuristic)
+  AssignmentInCondition,  // an assignment used as the truth value of a condition
+  UnclosedString,         // a Pascal string constant not closed on its line
+  UnclosedComment,        // a Pascal comment still open at the end of the text
+  IllegalCharacter,       // a character that no Pascal token holds
+};
+
+// Something a scan points the user at: a stretch of the analysed text, in
+// 0-based bytes, and what is wrong there.
+struct Finding {
+  SourceSpan at;
+  Rule rule = Rule::IfLineAssignment;
+  friend bool operator==(const Finding&, const Finding&) = default;
+};
+
+// Where a scan's findings go. Findings come in the order of their starts, but
+// for those at an offset the scan announced with mayReportAt() when it passed
+// it: a comment still open at the end is found at its opener.
+class FindingSink {
+ public:
+  virtual ~FindingSink() = default;
+  virtual void addFinding(const Finding& finding) = 0;
+  // The scan passes `offset` and may report a finding there later, or a line
+  // that comes from there: a sink that needs the text around a place keeps
+  // what it needs of it now.
+  virtual void mayReportAt(std::size_t /*offset*/) {}
+};
+
+// A FindingSink for callers that want no findings.
+class NoFindings final : public FindingSink {
+ public:
+  void addFinding(const Finding&) override {}
 };
 
 // The line that ends every analysis, "分析完毕！" in GB18030.

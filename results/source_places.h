@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "sinks.h"
 
@@ -19,7 +21,8 @@ struct SourcePlace {
 // Finds the places of offsets of an analysed text that comes in pieces, as
 // a scan takes it (each piece but the last ends with CR LF). Offsets
 // are asked in the order the scans report them, never before the last one
-// asked, and always in the newest piece: each byte is counted once.
+// asked, and always in the newest piece: each byte is counted once. An
+// offset held while it was in the newest piece may be asked later.
 //   piece "ab\r\n中x"  ->  placeOf(5) == {2, 2}   (中 takes two bytes)
 class PlaceFinder {
  public:
@@ -33,11 +36,26 @@ class PlaceFinder {
 
   // The line of the newest piece that holds offset, without its CR LF.
   std::string_view lineOf(std::size_t offset) const;
-  // The bytes of a span in the newest piece.
-  std::string_view textOf(SourceSpan span) const { return piece_.substr(span.start - base_, span.length); }
+  // The bytes of a span in the newest piece, up to the end of its line when
+  // it was held.
+  std::string_view textOf(SourceSpan span) const;
+
+  // Keeps the place and the line of an offset in the newest piece, not before
+  // the last one asked, for when it is asked after the piece has gone. The
+  // last few held are kept.
+  void hold(std::size_t offset);
 
  private:
   void countTo(std::size_t localOffset);
+  struct Held {
+    std::size_t offset;
+    SourcePlace place;
+    std::size_t lineStart;  // the offset of the line's first byte
+    std::string line;
+  };
+  const Held* heldAt(std::size_t offset) const;
+  static constexpr std::size_t kMostHeld = 8;
+  std::vector<Held> held_;
 
   std::string_view piece_;
   std::size_t base_ = 0;  // the offset of piece_ in the whole text

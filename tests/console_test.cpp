@@ -237,15 +237,16 @@ TEST(ConsoleTools, UsageAndHelp) {
   EXPECT_EQ(version.out.rfind("ceqcheck-cli ", 0), 0u);
 
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--bogus", "x"}, {"x", "-o"},
-                                               {"--json", "--html", "x"}, {"--diagnostics", "x"}, {"-o", "", "x"}}) {
+                                               {"--json", "--html", "x"}, {"--diagnostics", "--json", "x"},
+                                               {"-o", "", "x"}}) {
     SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
     const Result result = run(kPaslex, args);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("Try 'paslex-cli --help'"), std::string::npos);
   }
 
-  // Only the C check has findings to give; its help says what its statuses mean.
-  EXPECT_EQ(help.out.find("--diagnostics"), std::string::npos);
+  // Both tools give findings; the help says what the statuses mean.
+  EXPECT_NE(help.out.find("--diagnostics"), std::string::npos);
   const Result checkHelp = run(kCeqcheck, {"--help"});
   EXPECT_NE(checkHelp.out.find("--diagnostics"), std::string::npos);
   EXPECT_NE(checkHelp.out.find("0 when nothing was found, 1 when something was, 2 on an error"), std::string::npos);

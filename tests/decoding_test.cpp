@@ -26,14 +26,36 @@ TEST(DetectSourceFormat, ByteOrderMarkThenUtf8ThenGb18030) {
       {"NUL after a UTF-8 mark", std::string("\xEF\xBB\xBF\0", 4), std::nullopt},
       {"UTF-16 without a mark", std::string("a\0b\0", 4), std::nullopt},
       {"NUL character in UTF-16", std::string("\xFF\xFE" "a\0\0\0", 6), std::nullopt},
+      {"UTF-16 mark alone", "\xFF\xFE", SourceEncoding::Utf16LE, 2},
+      {"half a UTF-8 mark", "\xEF\xBB", SourceEncoding::Gb18030},
+      {"UTF-8 cut short at the end", "a\xE4\xB8\xAD\xE4\xB8", SourceEncoding::Gb18030},
+      {"a four-byte UTF-8 sequence", "x\xF0\x9F\x98\x80y", SourceEncoding::Utf8},
+      {"UTF-8, then a bad byte far on", "\xE4\xB8\xAD" + std::string(40, 'a') + "\xFF", SourceEncoding::Gb18030},
+      {"UTF-8, then a NUL far on", "\xE4\xB8\xAD" + std::string(40, 'a') + std::string(1, '\0'), std::nullopt},
+      {"a sequence broken by ASCII", "\xE4\xB8" "a", SourceEncoding::Gb18030},
   };
+  // Fed whole, and fed in two and in three pieces cut at every place: the
+  // format is the same.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<SourceFormat> format = DetectSourceFormat(c.bytes);
-    ASSERT_EQ(format.has_value(), c.encoding.has_value());
-    if (!format) continue;
-    EXPECT_EQ(format->encoding, *c.encoding);
-    EXPECT_EQ(format->bomLength, c.bom);
+    const auto check = [&](const std::optional<SourceFormat>& format) {
+      ASSERT_EQ(format.has_value(), c.encoding.has_value());
+      if (!format) return;
+      EXPECT_EQ(format->encoding, *c.encoding);
+      EXPECT_EQ(format->bomLength, c.bom);
+    };
+    check(DetectSourceFormat(c.bytes));
+    const std::string_view bytes = c.bytes;
+    for (std::size_t first = 0; first <= bytes.size(); ++first) {
+      for (std::size_t second = first; second <= bytes.size(); ++second) {
+        SCOPED_TRACE("cut at " + std::to_string(first) + " and " + std::to_string(second));
+        FormatDetector detector;
+        detector.feed(bytes.substr(0, first));
+        detector.feed(bytes.substr(first, second - first));
+        detector.feed(bytes.substr(second));
+        check(detector.finish());
+      }
+    }
   }
 }
 

@@ -20,7 +20,7 @@ TEST(ReadSourceFile, ReadsARegularFileWhole) {
   const std::string content = "program p;\r\n" + std::string(100000, 'x');
   WriteFileBytes(dir.file("p.pas"), content);
   const SourceFile file = ReadSourceFile(dir.file("p.pas"), kLimit);
-  EXPECT_EQ(file.failure, SourceFile::Failure::None);
+  EXPECT_EQ(file.failure, Failure::None);
   EXPECT_EQ(file.bytes, content);
 }
 
@@ -43,7 +43,7 @@ TEST(ReadSourceFile, RefusesWhatIsNoTextFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const SourceFile file = ReadSourceFile(c.path, kLimit);
-    EXPECT_EQ(file.failure, SourceFile::Failure::CannotOpen);
+    EXPECT_EQ(file.failure, Failure::CannotOpen);
     EXPECT_EQ(file.cause, c.cause);
     EXPECT_TRUE(file.bytes.empty());
   }
@@ -116,7 +116,7 @@ TEST(SafeFile, CannotCreate) {
     EXPECT_FALSE(file.isOpen());
     file.write("x");
     EXPECT_FALSE(file.commit());
-    EXPECT_EQ(file.failure(), SafeFile::Failure::CannotCreate);
+    EXPECT_EQ(file.failure(), Failure::CannotCreate);
     EXPECT_EQ(file.cause(), c.cause);
   }
   EXPECT_TRUE(fs::is_directory(dir.file("folder")));
@@ -128,7 +128,7 @@ TEST(SafeFile, AWriteThatStopsShortIsAWriteError) {
   ASSERT_TRUE(file.isOpen());
   file.write("report");
   EXPECT_FALSE(file.commit());
-  EXPECT_EQ(file.failure(), SafeFile::Failure::WriteError);
+  EXPECT_EQ(file.failure(), Failure::CannotWrite);
   EXPECT_EQ(file.cause(), "No space left on device");
 }
 

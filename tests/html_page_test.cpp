@@ -37,16 +37,10 @@ enum class Scan { Pascal, C };
 std::string PageOfSource(std::string_view source, Scan scan, bool highlightFindings = false,
                          std::string_view title = "a.pas") {
   const std::string text = AnalysedTextOfSource(source).value();
-  LineList lines;
-  MarkResolver marks;
-  if (scan == Scan::Pascal)
-    ScanPascal(text, lines, marks);
-  else
-    ScanIfConditions(text, lines);
+  const Analysis analysis = *Analyse(text, scan == Scan::Pascal ? kPascalScan : kIfScan, {.places = true});
   PageOutput out;
-  WriteHtmlPage(
-      {.title = title, .analysedText = text, .marks = marks, .lines = lines, .highlightFindings = highlightFindings},
-      out);
+  WriteHtmlPage({.title = title, .analysedText = text, .analysis = analysis, .highlightFindings = highlightFindings},
+                out);
   return out.page;
 }
 
@@ -56,12 +50,32 @@ LineList Finished(LineList lines) {
   return lines;
 }
 
+// An analysis made by hand, with the places of its lines, and a finding for
+// each line that comes from somewhere in the text.
+Analysis AnalysisOf(std::string_view text, const MarkResolver& marks, const LineList& lines) {
+  Analysis analysis;
+  analysis.marks = marks;
+  analysis.lines = lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const SourceSpan span = lines.span(i);
+    SourcePlace place;
+    if (span.somewhere() && span.start < text.size()) {
+      PlaceFinder finder;
+      finder.addPiece(text);
+      place = finder.placeOf(span.start);
+      analysis.findings.push_back({span, Rule::IfLineAssignment});
+    }
+    analysis.linePlaces.push_back(place);
+  }
+  return analysis;
+}
+
 std::string PageOf(std::string_view text, const MarkResolver& marks, const LineList& lines,
                    bool highlightFindings = false, std::string_view title = "a.pas") {
   PageOutput out;
-  WriteHtmlPage(
-      {.title = title, .analysedText = text, .marks = marks, .lines = lines, .highlightFindings = highlightFindings},
-      out);
+  const Analysis analysis = AnalysisOf(text, marks, lines);
+  WriteHtmlPage({.title = title, .analysedText = text, .analysis = analysis, .highlightFindings = highlightFindings},
+                out);
   return out.page;
 }
 
@@ -378,11 +392,9 @@ TEST(HtmlPage, IsWrittenInPieces) {
   std::string source;
   for (int i = 0; i < 20000; ++i) source += "x := 'Chinese 中文'; { 注释 } if a = b then\n";
   const std::string text = AnalysedTextOfSource(source).value();
-  LineList lines;
-  MarkResolver marks;
-  ScanPascal(text, lines, marks);
+  const Analysis analysis = *Analyse(text, kPascalScan, {.places = true});
   PageOutput out;
-  WriteHtmlPage({.title = "big.pas", .analysedText = text, .marks = marks, .lines = lines}, out);
+  WriteHtmlPage({.title = "big.pas", .analysedText = text, .analysis = analysis}, out);
   EXPECT_GT(out.pieces, 20u);
   EXPECT_LT(out.largestPiece, 70000u);
   EXPECT_NE(out.page.find("<span class=\"l\" id=\"L20000\">"), std::string::npos);

@@ -26,6 +26,19 @@ class PositionMap {
   // one maps to the unit just past the text.
   Units unitsOf(std::size_t offset) const;
 
+  // The units of the characters that hold bytes [start, start + length),
+  // length one at least, as [begin, end).
+  //   text "a中b" from u"a中b":  span(1, 3) -> {1, 3}    span(2, 1) -> {1, 2}
+  struct Span {
+    std::size_t begin;
+    std::size_t end;
+  };
+  Span span(std::size_t start, std::size_t length) const {
+    const Units first = unitsOf(start);
+    const Units last = unitsOf(start + length - 1);
+    return {first.begin, last.begin + last.length};
+  }
+
  private:
   friend class AnalysedTextBuilder;
   // A run of `count` characters that each take `bytes` bytes and `units`

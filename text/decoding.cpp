@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_search.h"
 #include "encoding.h"
 #include "gb18030_table.h"
 
@@ -17,6 +18,18 @@ char16_t utf16Unit(std::string_view bytes, std::size_t i, SourceEncoding encodin
   const auto second = static_cast<unsigned char>(bytes[i + 1]);
   return encoding == SourceEncoding::Utf16LE ? static_cast<char16_t>(first | second << 8)
                                              : static_cast<char16_t>(first << 8 | second);
+}
+
+// The length of the start of bytes that is ASCII without a NUL, looked at
+// eight bytes at a time.
+std::size_t PlainAsciiPrefix(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    const std::uint64_t word = LoadWord(bytes.data() + i);
+    if ((word & 0x8080808080808080u) != 0 || HoldsByte(word, 0)) break;
+  }
+  while (i < bytes.size() && bytes[i] != '\0' && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
 }
 
 bool holdsNulUnit(std::string_view bytes, SourceEncoding encoding) {
@@ -70,17 +83,120 @@ bool gbStandsAlone(std::string_view bytes, std::size_t i) {
 
 }  // namespace
 
-std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes) {
-  if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF")) {
-    const auto encoding = bytes[0] == '\xFF' ? SourceEncoding::Utf16LE : SourceEncoding::Utf16BE;
-    if (holdsNulUnit(bytes.substr(2), encoding)) return std::nullopt;
-    return SourceFormat{encoding, 2};
+bool FormatDetector::feed(std::string_view bytes) {
+  if (notText_) return false;
+  if (phase_ == Phase::Start) {
+    // The byte-order mark is told from the first three bytes.
+    if (start_.size() + bytes.size() < 3) {
+      start_.append(bytes);
+      return true;
+    }
+    const std::size_t taken = 3 - start_.size();
+    start_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    const std::string start = std::move(start_);
+    start_.clear();
+    std::string_view head = start;
+    if (startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF")) {
+      phase_ = Phase::Utf16;
+      format_ = {head[0] == '\xFF' ? SourceEncoding::Utf16LE : SourceEncoding::Utf16BE, 2};
+      head.remove_prefix(2);
+    } else {
+      phase_ = Phase::Other;
+      if (startsWith(head, "\xEF\xBB\xBF")) {
+        format_ = {SourceEncoding::Utf8, 3};
+        head.remove_prefix(3);
+      }
+    }
+    feedBody(head);
   }
-  if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return std::nullopt;
-  if (startsWith(bytes, "\xEF\xBB\xBF")) return SourceFormat{SourceEncoding::Utf8, 3};
-  const Utf8Check utf8 = CheckUtf8(bytes);
-  if (utf8.valid && utf8.multibyte) return SourceFormat{SourceEncoding::Utf8, 0};
-  return SourceFormat{SourceEncoding::Gb18030, 0};
+  feedBody(bytes);
+  return !notText_;
+}
+
+void FormatDetector::feedBody(std::string_view bytes) {
+  if (notText_ || bytes.empty()) return;
+  if (phase_ == Phase::Utf16) {
+    if (oddByte_) {
+      const char unit[2] = {firstHalf_, bytes[0]};
+      if (unit[0] == '\0' && unit[1] == '\0') notText_ = true;
+      bytes.remove_prefix(1);
+      oddByte_ = false;
+    }
+    if (holdsNulUnit(bytes.substr(0, bytes.size() & ~std::size_t{1}), format_.encoding)) notText_ = true;
+    if (bytes.size() % 2 != 0) {
+      oddByte_ = true;
+      firstHalf_ = bytes.back();
+    }
+    return;
+  }
+  // Most sources are plain ASCII: NUL bytes and what is not ASCII are
+  // looked for at once, eight bytes at a time.
+  const std::size_t plain = PlainAsciiPrefix(bytes);
+  if (plain == bytes.size() && unfinished_.empty()) return;
+  if (std::memchr(bytes.data() + plain, 0, bytes.size() - plain) != nullptr) {
+    notText_ = true;
+    return;
+  }
+  if (format_.encoding == SourceEncoding::Gb18030 && utf8Valid_) checkUtf8(bytes);
+}
+
+void FormatDetector::checkUtf8(std::string_view bytes) {
+  // A sequence cut off by the bytes fed before is finished first.
+  if (!unfinished_.empty()) {
+    const auto lead = static_cast<unsigned char>(unfinished_[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::size_t more = std::min(bytes.size(), length - unfinished_.size());
+    unfinished_.append(bytes.substr(0, more));
+    bytes.remove_prefix(more);
+    if (unfinished_.size() < length) return;  // the bytes ran out again
+    const Utf8Sequence sequence = Utf8SequenceAt(unfinished_, 0);
+    unfinished_.clear();
+    if (!sequence.valid || sequence.length != length) {
+      utf8Valid_ = false;
+      return;
+    }
+    multibyte_ = true;
+  }
+  // A sequence that the end of these bytes cuts off waits for the next.
+  std::size_t whole = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > back) whole = bytes.size() - back;
+    break;
+  }
+  const Utf8Check check = CheckUtf8(bytes.substr(0, whole));
+  utf8Valid_ = check.valid;
+  multibyte_ = multibyte_ || check.multibyte;
+  if (utf8Valid_) unfinished_.assign(bytes.substr(whole));
+}
+
+std::optional<SourceFormat> FormatDetector::finish() {
+  if (phase_ == Phase::Start) {
+    // Fewer than three bytes in all.
+    const std::string start = std::move(start_);
+    start_.clear();
+    phase_ = Phase::Other;
+    if (startsWith(start, "\xFF\xFE") || startsWith(start, "\xFE\xFF")) {
+      phase_ = Phase::Utf16;
+      format_ = {start[0] == '\xFF' ? SourceEncoding::Utf16LE : SourceEncoding::Utf16BE, 2};
+      feedBody(std::string_view(start).substr(2));
+    } else {
+      feedBody(start);
+    }
+  }
+  if (notText_) return std::nullopt;
+  if (phase_ == Phase::Other && format_.bomLength == 0 && utf8Valid_ && unfinished_.empty() && multibyte_)
+    return SourceFormat{SourceEncoding::Utf8, 0};
+  return format_;
+}
+
+std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes) {
+  FormatDetector detector;
+  detector.feed(bytes);
+  return detector.finish();
 }
 
 void DecodeSource(SourceEncoding encoding, std::string_view bytes, std::u16string& out) {

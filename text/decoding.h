@@ -21,8 +21,39 @@ struct SourceFormat {
   std::size_t bomLength;  // bytes of the byte-order mark at the start, 0 if none
 };
 
-// The format of a file's bytes, or std::nullopt when they are not text: a NUL
-// byte outside UTF-16, or a NUL character inside it.
+// Tells the format of a source from its bytes fed in pieces of any size, as
+// the rule above tells it from all of them at once: a byte-order mark, else
+// UTF-8 when every byte fed is valid UTF-8 with a multi-byte sequence among
+// them, else GB18030. Bytes are no text when they hold a NUL byte outside
+// UTF-16, or a NUL character inside it.
+//   feed("\xE4\xB8"), feed("\xAD"), finish()  ->  {Utf8, 0}
+//   feed("\xFF\xFEa"), feed("\0"), finish()    ->  {Utf16LE, 2}
+class FormatDetector {
+ public:
+  // Looks at the next bytes; false once they are known to be no text, after
+  // which more bytes change nothing.
+  bool feed(std::string_view bytes);
+  // The format of all the bytes fed, or std::nullopt when they are no text.
+  std::optional<SourceFormat> finish();
+
+ private:
+  enum class Phase : std::uint8_t { Start, Utf16, Other };
+  void feedBody(std::string_view bytes);
+  void checkUtf8(std::string_view bytes);
+
+  Phase phase_ = Phase::Start;
+  std::string start_;  // the first bytes, until the byte-order mark is told
+  SourceFormat format_{SourceEncoding::Gb18030, 0};
+  bool notText_ = false;
+  bool oddByte_ = false;      // UTF-16: a unit's first byte came last
+  char firstHalf_ = 0;        // and this was it
+  bool utf8Valid_ = true;     // every sequence so far is valid UTF-8
+  bool multibyte_ = false;    // and one of them is longer than a byte
+  std::string unfinished_;    // a UTF-8 sequence that the bytes fed last cut off
+};
+
+// The format of a file's bytes, or std::nullopt when they are not text: what a
+// FormatDetector fed all of them says.
 std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes);
 
 // Appends the decoding of bytes (the byte-order mark left off) to out, every

@@ -22,3 +22,23 @@ class WholeText final : public TextPieces {
  private:
   std::string_view text_;
 };
+
+// A whole text cut into pieces of about `bytes` bytes (a line at least),
+// each but the last ending right after a line feed.
+//   ("ab\r\ncd\r\nef\r\n", 5)  ->  "ab\r\ncd\r\n", "ef\r\n"
+class CutText final : public TextPieces {
+ public:
+  CutText(std::string_view text, std::size_t bytes) : text_(text), bytes_(bytes) {}
+  std::string_view next() override {
+    if (text_.size() <= bytes_) return std::exchange(text_, {});
+    const std::size_t lineFeed = text_.find('\n', bytes_ - 1);
+    const std::size_t length = lineFeed == std::string_view::npos ? text_.size() : lineFeed + 1;
+    const std::string_view piece = text_.substr(0, length);
+    text_.remove_prefix(length);
+    return piece;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t bytes_;
+};

@@ -19,9 +19,9 @@ LoadedSource failed(LoadedSource::Failure failure, const QString& cause = {}) {
 
 LoadedSource LoadSource(const QString& path) {
   const SourceFile file = ReadSourceFile(QFile::encodeName(path).toStdString(), kMaxEditorSourceBytes);
-  if (file.failure == SourceFile::Failure::CannotOpen)
+  if (file.failure == Failure::CannotOpen)
     return failed(LoadedSource::Failure::CannotOpen, QString::fromStdString(file.cause));
-  if (file.failure != SourceFile::Failure::None) return failed(LoadedSource::Failure::CannotLoad);
+  if (file.failure != Failure::None) return failed(LoadedSource::Failure::CannotLoad);
   if (LooksLikeRtf(file.bytes)) {
     std::optional<RtfDocument> document = ReadRtf(file.bytes);
     if (!document) return failed(LoadedSource::Failure::CannotLoad);

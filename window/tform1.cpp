@@ -19,8 +19,7 @@
 #include "file_dialog.h"
 #include "files.h"
 #include "html_page.h"
-#include "line_list.h"
-#include "marks.h"
+#include "analysis.h"
 #include "qt_text.h"
 #include "report.h"
 #include "results_list.h"
@@ -268,7 +267,7 @@ void TForm1::Button3Click() {
     std::unique_ptr<QTextDocument> results;
     EditorMarkUp markUp;
   };
-  Compiled compiled = busy_->run([raw = std::move(raw), scan = profile_.scan]() mutable {
+  Compiled compiled = busy_->run([raw = std::move(raw), &scan = profile_.scan]() mutable {
     PositionMap map;
     AnalysedTextBuilder builder(&map);
     builder.append(Utf16Of(raw));
@@ -278,8 +277,8 @@ void TForm1::Button3Click() {
     Compiled result;
     {
       MarkResolver marks;
-      WholeText whole(text);
-      scan(whole, lines, marks);
+      NoFindings findings;
+      Analyse(text, scan, {lines, marks, findings});
       result.markUp = MarkUpInEditor(marks, map);
     }
     text.clear();
@@ -306,7 +305,7 @@ void TForm1::Button2Click() {
   SafeFile file(pathOf(name));
   if (file.isOpen()) file.write(Memo2->reportBytes());
   if (file.commit()) return;
-  if (file.failure() == SafeFile::Failure::WriteError)
+  if (file.failure() == Failure::CannotWrite)
     showError("Stream write error");
   else
     showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(file.cause())));
@@ -330,25 +329,22 @@ void TForm1::exportHtml() {
   const std::string title = imported_.isEmpty() ? "未命名" : QFileInfo(imported_).fileName().toStdString();
   const std::string path = pathOf(name);
   struct Written {
-    SafeFile::Failure failure;
+    Failure failure;
     std::string cause;
   };
-  const Written written = busy_->run([raw, title, path, profile = &profile_] {
+  const Written written = busy_->run([raw, title, path, &scan = profile_.scan] {
     AnalysedTextBuilder builder;
     builder.append(Utf16Of(raw));
     const std::string text = builder.finish();
-    LineList lines;
-    MarkResolver marks;
-    WholeText whole(text);
-    profile->scan(whole, lines, marks);
+    const std::optional<Analysis> analysis = Analyse(text, scan, {.places = true});
     SafeFile file(path);
-    if (file.isOpen()) WriteHtmlPage({title, text, marks, lines, !profile->marksSource}, file);
+    if (file.isOpen()) WriteHtmlPage({title, text, *analysis, scan.linesAreFindings}, file);
     file.commit();
     return Written{file.failure(), file.cause()};
   });
-  if (written.failure == SafeFile::Failure::WriteError)
+  if (written.failure == Failure::CannotWrite)
     showError("Stream write error");
-  else if (written.failure == SafeFile::Failure::CannotCreate)
+  else if (written.failure == Failure::CannotCreate)
     showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(written.cause)));
 }
 

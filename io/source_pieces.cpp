@@ -1,0 +1,111 @@
+#include "source_pieces.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "huge_pages.h"
+
+namespace {
+
+// Bytes are read this many at a time; a piece of text is about as long. Small
+// enough that what is read, built and scanned stays in the processor's cache:
+// a megabyte made the C check half as fast.
+constexpr std::size_t kChunk = std::size_t{1} << 18;
+// How far back from the end of what was read a cut is looked for.
+constexpr std::size_t kCutSearch = 4096;
+// A stretch of bytes this long without a place to cut, or of text without a
+// line's end, is taken to go on: room is made for the rest of the source at
+// once (up to kMostRoom), not doubled step by step, each step a copy and
+// fresh memory.
+constexpr std::size_t kLongStretch = 4 * kChunk;
+constexpr std::uint64_t kMostRoom = std::uint64_t{256} << 20;
+
+}  // namespace
+
+char* SourcePieces::Window::room(std::size_t count) {
+  if (end_ + count <= capacity_) return data_.get() + end_;
+  const std::size_t used = size();
+  if (used + count <= capacity_) {
+    std::memmove(data_.get(), data_.get() + begin_, used);
+  } else {
+    const std::size_t capacity = std::max(2 * capacity_, used + count);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used != 0) std::memcpy(data.get(), data_.get() + begin_, used);
+    data_ = std::move(data);
+    capacity_ = capacity;
+    AdviseHugePages(data_.get(), capacity_);
+  }
+  begin_ = 0;
+  end_ = used;
+  return data_.get() + end_;
+}
+
+void SourcePieces::start(ByteSource& source, SourceFormat format) {
+  source_ = &source;
+  encoding_ = format.encoding;
+  window_.clear();
+  endOfBytes_ = false;
+  read_ = 0;
+  builder_ = AnalysedTextBuilder();
+  searched_ = 0;
+  finished_ = false;
+  while (window_.size() < format.bomLength && fill()) {
+  }
+  window_.consume(std::min(format.bomLength, window_.size()));
+}
+
+bool SourcePieces::fill(std::size_t room) {
+  if (endOfBytes_) return false;
+  // Where the size says the source ends, one byte is asked for, to find
+  // that it does end there without making room for more.
+  const std::size_t ask = read_ == source_->size() ? 1 : kChunk;
+  const ssize_t count = source_->read(window_.room(std::max(room, ask)), ask);
+  if (count <= 0) {
+    endOfBytes_ = true;
+    return false;
+  }
+  window_.added(static_cast<std::size_t>(count));
+  read_ += static_cast<std::uint64_t>(count);
+  return true;
+}
+
+std::size_t SourcePieces::roomForTheRest() const {
+  const std::uint64_t size = source_->size();
+  return static_cast<std::size_t>(std::min(size > read_ ? size - read_ : 0, kMostRoom)) + 1;  // and the end
+}
+
+bool SourcePieces::makeInto(std::string& piece) {
+  if (finished_ || source_ == nullptr) return false;
+  while (true) {
+    if (window_.size() < kChunk) fill();
+    // A cut that decoding may take apart, near the end of what was read; with
+    // none yet, more is read.
+    std::size_t cut = window_.size();
+    if (!endOfBytes_) {
+      cut = SliceEnd(encoding_, window_.view(), 0, cut - std::min(cut, kCutSearch));
+      if (cut == window_.size()) {
+        fill(window_.size() >= kLongStretch ? roomForTheRest() : 0);
+        continue;
+      }
+    }
+    if (builder_.text().size() + cut >= kLongStretch)  // a line that goes on
+      builder_.reserve(builder_.text().size() + window_.size() + roomForTheRest() + 2);
+    builder_.appendSource(encoding_, window_.view().substr(0, cut));
+    window_.consume(cut);
+    // Whole lines go on as a piece; the line still open waits.
+    const std::string_view text = builder_.text();
+    const void* lineFeed = searched_ < text.size() ? ::memrchr(text.data() + searched_, '\n', text.size() - searched_)
+                                                   : nullptr;
+    searched_ = text.size();
+    if (lineFeed != nullptr) {
+      const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1;
+      builder_.handOn(length, piece);
+      searched_ -= length;
+      return true;
+    }
+    if (endOfBytes_ && window_.size() == 0) break;
+  }
+  finished_ = true;
+  piece = builder_.finish();
+  return !piece.empty();
+}

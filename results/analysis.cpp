@@ -79,6 +79,9 @@ AnalysisEnd Analyse(TextPieces& text, const Scan& scan, const ScanOutput& output
     if (end.onlyLineBreaks && !HoldsOnlyLineBreaks(piece)) end.onlyLineBreaks = false;
     if (places) places->addPiece(piece);
     scanner->read(piece, base);
+    // Counted to its end while it is there: asking for the next piece may
+    // let this one's memory go.
+    if (places) places->endPiece();
   }
   scanner->finish();
   return end;

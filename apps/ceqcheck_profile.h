@@ -9,6 +9,7 @@
 inline constexpr AnalyzerProfile kCeqcheckProfile{
     .id = "ceqcheck",
     .scan = kIfScan,
+    .preciseScan = nullptr,
     .marksSource = false,
     .applicationTitle = "C语言‘==’错误分析器",
     .windowCaption = "C语言 == 错误分析器",

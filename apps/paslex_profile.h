@@ -7,6 +7,7 @@
 inline constexpr AnalyzerProfile kPaslexProfile{
     .id = "paslex",
     .scan = kPascalScan,
+    .preciseScan = nullptr,
     .marksSource = true,
     .applicationTitle = "词法分析器",
     .windowCaption = "Pascal代码词法分析器",

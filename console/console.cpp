@@ -1,20 +1,24 @@
 #include "console.h"
 
-#include <sys/stat.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <map>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,26 +30,32 @@
 #include "files.h"
 #include "html_page.h"
 #include "json_report.h"
-#include "marks.h"
+#include "messages.h"
 #include "options.h"
 #include "report.h"
+#include "sarif.h"
 #include "source_places.h"
 #include "source_reader.h"
 #include "sources.h"
+
+#ifndef ANALYZERS_VERSION
+#define ANALYZERS_VERSION "unknown"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sources above this size are refused before they are read.
+// Sources above this size are refused: a file before it is read, standard
+// input as soon as it passes it.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{2} << 30;
 
 constexpr int kAnalysed = 0;
-constexpr int kNothingToAnalyse = 1;  // also: something found, with --diagnostics
+constexpr int kNothingToAnalyse = 1;  // also: something found, with --diagnostics and --sarif
 constexpr int kFailed = 2;
 
-// "请输入源代码": there is no source to analyse.
-constexpr std::string_view kNoSource = "\xE8\xAF\xB7\xE8\xBE\x93\xE5\x85\xA5\xE6\xBA\x90\xE4\xBB\xA3\xE7\xA0\x81";
+// A batch shows how far it has come once it has taken this long.
+constexpr auto kQuietBatch = std::chrono::seconds(1);
 
 // Bytes gathered in memory, for a report written out later.
 class StringOutput final : public ByteOutput {
@@ -57,46 +67,63 @@ class StringOutput final : public ByteOutput {
   std::string bytes_;
 };
 
+// Writes to an output and asks the analysis to stop once writing there has
+// failed: nobody reads on (a closed pipe), or nothing can be written.
+class StoppingOutput final : public ByteOutput {
+ public:
+  StoppingOutput(DescriptorOutput& output, std::stop_source& stop) : output_(output), stop_(stop) {}
+  void write(std::string_view bytes) override {
+    output_.write(bytes);
+    if (output_.error() != 0) stop_.request_stop();
+  }
+
+ private:
+  DescriptorOutput& output_;
+  std::stop_source& stop_;
+};
+
 // What became of one source.
 struct Outcome {
   int status = kAnalysed;
   std::string messages;  // lines for standard error, each with its end
-  std::string output;    // for standard output, in the order of the sources
+  bool keep = true;      // what the analysis wrote goes out
+  std::string extra;     // and then this
+  std::string sarif;     // its SARIF results
 };
 
-// What standard error says of a failure with a file; `quoted` names it
-// ("'a.pas'", "standard input").
-std::string messageOf(Failure failure, const std::string& quoted, const std::string& cause) {
-  switch (failure) {
-    case Failure::None: break;
-    case Failure::CannotOpen: return "cannot open " + quoted + ": " + cause;
-    case Failure::CannotRead: return "cannot read " + quoted + ": " + cause;
-    case Failure::NotText: return quoted + " is not a text file: it holds NUL bytes";
-    case Failure::CannotCreate: return "cannot create " + quoted + ": " + cause;
-    case Failure::CannotWrite: return "cannot write " + quoted + ": " + cause;
-  }
-  return {};
+bool streams(OutputForm form) {
+  return form == OutputForm::Json || form == OutputForm::Diagnostics || form == OutputForm::Sarif;
 }
 
-// What went wrong when a report file at `path` did not take its place.
-std::string commitError(const SafeFile& file, const std::string& path) {
-  return messageOf(file.failure(), "'" + path + "'", file.cause());
+bool findsOnly(OutputForm form) { return form == OutputForm::Diagnostics || form == OutputForm::Sarif; }
+
+std::string_view reportExtension(OutputForm form) { return form == OutputForm::Html ? ".html" : ".txt"; }
+
+// True when standard output is a terminal that takes UTF-8.
+bool utf8Terminal() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return ::isatty(STDOUT_FILENO) == 1 && codeset != nullptr && std::string_view(codeset) == "UTF-8";
 }
 
 // Analyses sources one at a time, with buffers kept from one to the next.
 class Analyst {
  public:
-  Analyst(const AnalyzerProfile& profile, const Options& options, bool several)
-      : profile_(profile), options_(options), several_(several) {}
+  Analyst(const AnalyzerProfile& profile, const Options& options, bool several, const SarifTool& sarif,
+          const DiagnosticColors* colors)
+      : profile_(profile),
+        options_(options),
+        scan_(options.precise && profile.preciseScan ? *profile.preciseScan : profile.scan),
+        several_(several),
+        sarif_(sarif),
+        colors_(colors) {}
 
-  // Writes one source's report to out, whose bytes are dropped when it fails.
-  // Returns the status and what standard error should say.
-  Outcome analyse(const Source& source, ByteOutput& out) {
+  // Writes one source's report to out; stops early when `stop` is asked.
+  Outcome analyse(const Source& source, ByteOutput& out, const std::stop_token& stop = {}) {
     Outcome outcome;
-    const std::string quoted = source.path == "-" ? "standard input" : "'" + source.name + "'";
+    const std::string quoted = source.path == "-" ? Tr("standard input") : Quoted(source.name);
     if (const Failure failure = reader_.open(source.path, kMaxSourceBytes); failure != Failure::None)
-      return fail(messageOf(failure, quoted, reader_.cause()));
-    const Scan& scan = profile_.scan;
+      return fail(MessageOf(failure, quoted, reader_.cause()));
+    const std::string shownName = source.path == "-" ? "<stdin>" : source.name;
     NoLines noLines;
     NoMarks noMarks;
     NoFindings noFindings;
@@ -106,41 +133,73 @@ class Analyst {
       case OutputForm::Report:
       case OutputForm::Utf8Report: {
         ReportWriter writer(out, options_.form == OutputForm::Report ? ReportForm::Gb18030 : ReportForm::Utf8);
-        end = Analyse(reader_, scan, {writer, noMarks, noFindings});
+        end = Analyse(reader_, scan_, {writer, noMarks, noFindings}, nullptr, stop);
         break;
       }
       case OutputForm::Json: {
         PlaceFinder places;
         MarkResolver marks;
-        JsonReport json(out, several_ ? source.name : std::string(), places);
-        end = Analyse(reader_, scan, {json, marks, noFindings}, &places);
-        json.finish(marks);
+        JsonReport json(out, several_ ? source.name : std::string(), places, !scan_.linesAreFindings);
+        end = Analyse(reader_, scan_, {json, marks, json}, &places, stop);
+        if (end.onlyLineBreaks && several_) {
+          // Nothing to analyse among other sources: an object without lines.
+          outcome.keep = false;
+          StringOutput empty;
+          JsonReport nothing(empty, source.name, places, !scan_.linesAreFindings);
+          nothing.finish({});
+          outcome.extra = std::move(empty.bytes());
+        } else {
+          json.finish(marks);
+        }
         break;
       }
       case OutputForm::Diagnostics: {
         PlaceFinder places;
-        DiagnosticsWriter diagnostics(out, source.path == "-" ? "<stdin>" : source.name, profile_.id, places);
-        end = Analyse(reader_, scan, {noLines, noMarks, diagnostics}, &places);
+        DiagnosticsWriter diagnostics(
+            out, shownName, profile_.id, places,
+            {options_.columns == ColumnUnit::Display ? ColumnCount::Display : ColumnCount::Bytes, reader_.encoding(),
+             colors_});
+        end = Analyse(reader_, scan_, {noLines, noMarks, diagnostics}, &places, stop);
         findings = diagnostics.findings();
+        break;
+      }
+      case OutputForm::Sarif: {
+        PlaceFinder places;
+        SarifResults results(shownName, places, sarif_);
+        end = Analyse(reader_, scan_, {noLines, noMarks, results}, &places, stop);
+        findings = results.empty() ? 0 : 1;
+        // Character offsets count from the start of the file, line breaks as
+        // the file holds them: the bytes are read again for them.
+        std::vector<std::size_t> starts;
+        if (!results.empty()) {
+          LineCharacters characters(reader_.encoding(), results.lines());
+          if (reader_.readBytesAgain([&](std::string_view slice) { characters.feed(slice); }))
+            starts = characters.starts();
+        }
+        outcome.sarif = results.results(starts);
         break;
       }
       case OutputForm::Html: {
         // A page is made of the whole text and everything the scan said.
         const std::string text = reader_.readRest();
-        const std::optional<Analysis> analysis = Analyse(text, scan, {.places = true});
         end.onlyLineBreaks = HoldsOnlyLineBreaks(text);
-        if (!end.onlyLineBreaks) {
-          const std::string title = source.path == "-" ? "<stdin>" : fs::path(source.path).filename().string();
-          WriteHtmlPage({title, text, *analysis, scan.linesAreFindings}, out);
-        }
+        if (end.onlyLineBreaks) break;
+        const std::optional<Analysis> analysis = Analyse(text, scan_, {.places = true}, stop);
+        if (!analysis) break;
+        const std::string title = source.path == "-" ? "<stdin>" : fs::path(source.path).filename().string();
+        WriteHtmlPage({title, text, *analysis, scan_.linesAreFindings}, out);
         break;
       }
     }
-    if (reader_.failure() != Failure::None) return fail(messageOf(reader_.failure(), quoted, reader_.cause()));
+    if (reader_.failure() != Failure::None) return fail(MessageOf(reader_.failure(), quoted, reader_.cause()));
     if (end.onlyLineBreaks) {
-      if (options_.form == OutputForm::Diagnostics) return outcome;
-      outcome.status = kNothingToAnalyse;
-      outcome.messages = (several_ ? source.name + ": " : std::string()) + std::string(kNoSource) + "\n";
+      if (findsOnly(options_.form)) return outcome;
+      outcome.keep = false;
+      const std::string message =
+          std::string(profile_.consoleName) + ": " + Say(Tr("%1: empty source, nothing to analyse"), {shownName}) + "\n";
+      // Among other sources it is only worth a warning.
+      if (!several_) outcome.status = kNothingToAnalyse;
+      outcome.messages = message;
       return outcome;
     }
     if (findings > 0) outcome.status = kNothingToAnalyse;
@@ -148,147 +207,172 @@ class Analyst {
   }
 
   Outcome fail(const std::string& message) const {
-    return {kFailed, std::string(profile_.consoleName) + ": " + message + "\n", {}};
+    Outcome outcome;
+    outcome.status = kFailed;
+    outcome.messages = std::string(profile_.consoleName) + ": " + message + "\n";
+    outcome.keep = false;
+    return outcome;
   }
 
  private:
   const AnalyzerProfile& profile_;
   const Options& options_;
+  const Scan& scan_;
   bool several_;
+  const SarifTool& sarif_;
+  const DiagnosticColors* colors_;
   SourceReader reader_;
 };
 
-// The extension a report written to a folder takes.
-std::string_view reportExtension(OutputForm form) { return form == OutputForm::Html ? ".html" : ".txt"; }
-
-// True when the reports of several sources go on one after the other in one
-// output, each naming its source.
-bool streams(OutputForm form) { return form == OutputForm::Json || form == OutputForm::Diagnostics; }
-
-// True when what a source's analysis wrote is kept: it was analysed, or, with
-// --diagnostics, something was found.
-bool keeps(OutputForm form, const Outcome& outcome) {
-  return outcome.status == kAnalysed || (outcome.status == kNothingToAnalyse && form == OutputForm::Diagnostics);
-}
-
 class Console {
  public:
-  Console(const AnalyzerProfile& profile, const Options& options) : profile_(profile), options_(options) {}
+  Console(const AnalyzerProfile& profile, Options options) : profile_(profile), options_(std::move(options)) {
+    const Scan& scan = options_.precise && profile.preciseScan ? *profile.preciseScan : profile.scan;
+    sarif_ = {profile_.consoleName, ANALYZERS_VERSION, scan.rules};
+    const bool colored = options_.color == Color::Always ||
+                         (options_.color == Color::Auto && ::isatty(STDOUT_FILENO) == 1 && !options_.output);
+    if (colored) {
+      colors_ = ColorsOf(std::getenv("GCC_COLORS"));
+      colorsUsed_ = &*colors_;
+    }
+  }
 
   int run() {
     list_ = ListSources(options_.sources, profile_.sourceExtensions);
-    for (const std::string& error : list_.errors) failWith(error);
-    for (const std::string& folder : list_.empty) {
-      note({options_.form == OutputForm::Diagnostics ? kAnalysed : kNothingToAnalyse,
-            std::string(profile_.consoleName) + ": '" + folder + "' holds no source (" +
-                std::string(profile_.sourceExtensions) + ")\n",
-            {}});
+    for (const SourceList::Unreadable& error : list_.errors)
+      failWith(MessageOf(Failure::CannotRead, Quoted(error.folder), error.cause));
+    for (const std::string& folder : list_.empty)
+      say(findsOnly(options_.form) ? kAnalysed : kNothingToAnalyse,
+          Say(Tr("%1 holds no source (%2)"), {Quoted(folder), profile_.sourceExtensions}));
+    // The report: UTF-8 for a person at a UTF-8 terminal, else as the window exports it.
+    if (options_.form == OutputForm::Report && !options_.formSaid && !options_.output && utf8Terminal())
+      options_.form = OutputForm::Utf8Report;
+
+    if (options_.output && !streams(options_.form)) {
+      // A folder: named so by a trailing slash, or one that exists.
+      std::error_code error;
+      toFolder_ = list_.several || options_.output->ends_with('/') || fs::is_directory(*options_.output, error);
     }
     if (options_.form == OutputForm::Html && list_.several && !options_.output)
-      return usage("several pages need a folder to go to: name it with -o");
-    toFolder_ = list_.several && options_.output && !streams(options_.form);
+      return usage(Tr("several pages need a folder to go to: name it with -o"));
     if (toFolder_) {
       std::error_code error;
-      fs::create_directories(*options_.output, error);
-      if (!fs::is_directory(*options_.output)) {
-        failWith("cannot create '" + *options_.output + "': " + (error ? error.message() : "Not a folder"));
-        return status_;
-      }
+      if (fs::exists(*options_.output, error) && !fs::is_directory(*options_.output, error))
+        return failWith(MessageOf(Failure::CannotCreate, Quoted(*options_.output), Tr("it is a file, not a folder")));
     } else if (options_.output) {
-      // One report file: never the source itself.
+      // One file: never a source, never a folder.
       for (const Source& source : list_.sources)
         if (source.path != "-" && SameFile(source.path, *options_.output))
-          return failWith("'" + *options_.output + "' is the source '" + source.name + "': the report would replace it");
+          return failWith(Say(Tr("%1 is the source %2: the report would replace it"),
+                              {Quoted(*options_.output), Quoted(source.name)}));
+      std::error_code error;
+      if (fs::is_directory(*options_.output, error) || options_.output->ends_with('/'))
+        return failWith(MessageOf(Failure::CannotCreate, Quoted(*options_.output),
+                                  Tr("it is a folder, and this form of output is one file")));
     }
     if (list_.sources.empty()) return status_;
     if (options_.output && !toFolder_) return runToFile();
-    return list_.several ? runInOrder() : runToStandardOutput();
+    if (!list_.several && !toFolder_ && options_.form != OutputForm::Sarif) return runToStandardOutput();
+    StoppingOutput out(stdout_, stop_);
+    runInOrder(out);
+    if (!stdout_.flush()) failWithOutput();
+    return status_;
   }
 
  private:
   // One source's report as it is made, to standard output.
   int runToStandardOutput() {
-    Analyst analyst(profile_, options_, false);
-    const Outcome outcome = analyst.analyse(list_.sources.front(), stdout_);
+    Analyst analyst = makeAnalyst();
+    StoppingOutput out(stdout_, stop_);
+    const Outcome outcome = analyst.analyse(list_.sources.front(), out, stop_.get_token());
+    if (!outcome.keep) stdout_.discard();
+    if (stdout_.error() == 0) stdout_.write(outcome.extra);
     note(outcome);
-    if (!keeps(options_.form, outcome)) stdout_.discard();
-    if (!stdout_.flush()) failWith("cannot write standard output: " + std::string(std::strerror(stdout_.error())));
+    if (!stdout_.flush()) return failWithOutput();
     return status_;
   }
 
   // Every report into one file, replaced only once it is complete.
   int runToFile() {
     SafeFile file(*options_.output);
-    Analyst analyst(profile_, options_, list_.several);
-    if (file.isOpen()) {
-      if (!list_.several) {
-        const Outcome outcome = analyst.analyse(list_.sources.front(), file);
-        note(outcome);
-        if (!keeps(options_.form, outcome)) return status_;
-      } else {
-        for (const Source& source : list_.sources) {
-          StringOutput out;
-          const Outcome outcome = analyst.analyse(source, out);
-          note(outcome);
-          if (keeps(options_.form, outcome)) file.write(out.bytes());
-        }
-      }
+    if (!file.isOpen()) return failWith(commitError(file, *options_.output));
+    if (!list_.several && options_.form != OutputForm::Sarif) {
+      Analyst analyst = makeAnalyst();
+      const Outcome outcome = analyst.analyse(list_.sources.front(), file);
+      note(outcome);
+      if (!outcome.keep && outcome.extra.empty()) return status_;  // nothing to write: the file is not put in place
+      file.write(outcome.extra);
+    } else {
+      runInOrder(file);
     }
     if (!file.commit()) failWith(commitError(file, *options_.output));
     return status_;
   }
 
-  // Each source's report to standard output or to its own file in the
-  // folder, the sources shared out over the cores; what they say is told in
-  // the order of the sources.
-  int runInOrder() {
+  Analyst makeAnalyst() { return Analyst(profile_, options_, list_.several, sarif_, colorsUsed_); }
+
+  // Each source's report to `out` or to its own file in the folder, the
+  // sources shared out over the cores; what they say is told in the order
+  // of the sources.
+  void runInOrder(ByteOutput& out) {
     const std::size_t count = list_.sources.size();
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min<std::size_t>(jobs, count);
     outcomes_.assign(count, std::nullopt);
     if (toFolder_) takeReportNames();
+    std::optional<SarifLog> sarif;
+    if (options_.form == OutputForm::Sarif) sarif.emplace(out, sarif_);
+    const auto tell = [&](std::size_t i) {
+      Outcome outcome = std::move(*outcomes_[i]);
+      outcomes_[i].reset();
+      if (sarif) sarif->add(outcome.sarif);
+      if (!outcome.extra.empty()) out.write(outcome.extra);
+      note(outcome);
+      showProgress(i + 1, count);
+      return !stop_.stop_requested();
+    };
+    started_ = std::chrono::steady_clock::now();
     if (workers == 1) {
-      Analyst analyst(profile_, options_, list_.several);
+      Analyst analyst = makeAnalyst();
       fs::path lastFolder;
       for (std::size_t i = 0; i < count; ++i) {
         outcomes_[i] = work(analyst, i, lastFolder);
-        if (!emit(i)) break;
+        if (!tell(i)) break;
       }
-      return status_;
-    }
-    // Outcomes wait for their turn, but only a few when their output is held.
-    const std::size_t waiting = toFolder_ ? count : 2 * workers;
-    std::vector<std::thread> threads;
-    for (std::size_t w = 0; w < workers; ++w)
-      threads.emplace_back([this, waiting, count] {
-        Analyst analyst(profile_, options_, list_.several);
-        fs::path lastFolder;
-        while (true) {
-          const std::size_t i = next_.fetch_add(1);
-          if (i >= count || stop_) return;
-          Outcome outcome = work(analyst, i, lastFolder);
-          std::unique_lock lock(mutex_);
-          // Keep a bounded number of outcomes waiting to be told.
-          room_.wait(lock, [&] { return i < emitted_ + waiting || stop_; });
-          outcomes_[i] = std::move(outcome);
-          ready_.notify_all();
-        }
-      });
-    for (std::size_t i = 0; i < count; ++i) {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [&] { return outcomes_[i].has_value(); });
-      lock.unlock();
-      const bool going = emit(i);
-      lock.lock();
-      ++emitted_;
-      if (!going) {
-        stop_ = true;
+    } else {
+      // Outcomes wait for their turn, but only a few when their output is held.
+      const std::size_t waiting = toFolder_ ? count : 2 * workers;
+      std::vector<std::thread> threads;
+      for (std::size_t w = 0; w < workers; ++w)
+        threads.emplace_back([this, waiting, count] {
+          Analyst analyst = makeAnalyst();
+          fs::path lastFolder;
+          while (true) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= count || stop_.stop_requested()) return;
+            Outcome outcome = work(analyst, i, lastFolder);
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [&] { return i < told_ + waiting || stop_.stop_requested(); });
+            outcomes_[i] = std::move(outcome);
+            ready_.notify_all();
+          }
+        });
+      for (std::size_t i = 0; i < count; ++i) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return outcomes_[i].has_value(); });
+        lock.unlock();
+        const bool going = tell(i);
+        lock.lock();
+        ++told_;
+        room_.notify_all();
+        if (!going) break;
       }
+      stop_.request_stop();  // done, or stopping: the workers end
       room_.notify_all();
-      if (!going) break;
+      for (std::thread& thread : threads) thread.join();
     }
-    for (std::thread& thread : threads) thread.join();
-    return status_;
+    clearProgress();
+    if (sarif && stdout_.error() == 0) sarif->finish();
   }
 
   // Analyses source i: into its file in the folder, or into memory.
@@ -297,20 +381,25 @@ class Console {
     if (!toFolder_) {
       StringOutput out;
       Outcome outcome = analyst.analyse(source, out);
-      if (keeps(options_.form, outcome)) {
-        if (!streams(options_.form)) outcome.output = header(source.name);
-        outcome.output += out.bytes();
+      std::string extra = std::move(outcome.extra);
+      outcome.extra.clear();
+      if (outcome.keep) {
+        if (!streams(options_.form) && list_.several) outcome.extra = header(source.name);
+        outcome.extra += out.bytes();
       }
+      outcome.extra += extra;
       return outcome;
     }
-    if (!reportNames_[i]) return analyst.fail("'" + source.name + "': its report would replace " + reportClash_[i]);
+    if (!reportNames_[i])
+      return analyst.fail(Say(Tr("%1: its report would replace %2"), {Quoted(source.name), reportClash_[i]}));
     const std::string& target = *reportNames_[i];
     // No report replaces a source.
     if (const std::optional<FileIdentity> existing = IdentityOf(target))
       if (const auto replaced = sourceFiles_.find(*existing); replaced != sourceFiles_.end())
-        return analyst.fail("'" + source.name + "': its report would replace the source '" +
-                            list_.sources[replaced->second].name + "'");
-    // Sources come folder by folder: each folder is made once.
+        return analyst.fail(Say(Tr("%1: its report would replace the source %2"),
+                                {Quoted(source.name), Quoted(list_.sources[replaced->second].name)}));
+    // Sources come folder by folder: each folder is made once, when a
+    // report is about to go there.
     const fs::path folder = fs::path(target).parent_path();
     if (folder != lastFolder) {
       std::error_code error;
@@ -319,10 +408,10 @@ class Console {
     }
     // Many reports: each takes its place whole, without waiting for the disk
     // to hold it first, as a compiler writes its many outputs.
-    SafeFile file(target, SafeFile::Sync::No);
+    SafeFile file(target, list_.several ? SafeFile::Sync::No : SafeFile::Sync::BeforeReplacing);
     if (!file.isOpen()) return analyst.fail(commitError(file, target));
     Outcome outcome = analyst.analyse(source, file);
-    if (outcome.status != kAnalysed) return outcome;  // the file is not put in place
+    if (!outcome.keep) return outcome;  // the file is not put in place
     if (!file.commit()) return analyst.fail(commitError(file, target));
     return outcome;
   }
@@ -344,26 +433,11 @@ class Console {
       const std::string target =
           (folder / fs::path(source.reportName + std::string(reportExtension(options_.form)))).lexically_normal().string();
       if (!taken.insert(target).second) {
-        reportClash_[i] = "the report of an earlier source, '" + target + "'";
+        reportClash_[i] = Say(Tr("the report of an earlier source, %1"), {Quoted(target)});
         continue;
       }
       reportNames_[i] = target;
     }
-  }
-
-  // Tells what source i came to; false when standard output fails.
-  bool emit(std::size_t i) {
-    Outcome outcome = std::move(*outcomes_[i]);
-    outcomes_[i].reset();
-    if (!outcome.output.empty()) {
-      stdout_.write(outcome.output);
-      if (!stdout_.flush()) {
-        failWith("cannot write standard output: " + std::string(std::strerror(stdout_.error())));
-        return false;
-      }
-    }
-    note(outcome);
-    return true;
   }
 
   std::string header(const std::string& name) const {
@@ -371,24 +445,73 @@ class Console {
     return options_.form == OutputForm::Utf8Report ? line + "\n" : Utf8ToGb18030(line) + "\r\n";
   }
 
+  // How far a batch has come, on a terminal, once it takes longer than a
+  // second: "paslex-cli: 120/4893".
+  void showProgress(std::size_t done, std::size_t count) {
+    if (count < 2 || ::isatty(STDERR_FILENO) != 1) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - started_ < kQuietBatch || (progressShown_ && now - lastProgress_ < std::chrono::milliseconds(100)))
+      return;
+    lastProgress_ = now;
+    progressShown_ = true;
+    std::fprintf(stderr, "\r%s: %s\033[K", profile_.consoleName.data(),
+                 Say(Tr("%1 of %2 sources"), {std::to_string(done), std::to_string(count)}).c_str());
+    std::fflush(stderr);
+  }
+
+  void clearProgress() {
+    if (!progressShown_) return;
+    std::fputs("\r\033[K", stderr);
+    progressShown_ = false;
+  }
+
   void note(const Outcome& outcome) {
-    std::fputs(outcome.messages.c_str(), stderr);
+    if (!outcome.messages.empty()) {
+      clearProgress();
+      std::fputs(outcome.messages.c_str(), stderr);
+    }
     status_ = std::max(status_, outcome.status);
   }
 
+  void say(int status, const std::string& message) {
+    Outcome outcome;
+    outcome.status = status;
+    outcome.messages = std::string(profile_.consoleName) + ": " + message + "\n";
+    note(outcome);
+  }
+
   int failWith(const std::string& message) {
-    note({kFailed, std::string(profile_.consoleName) + ": " + message + "\n", {}});
+    say(kFailed, message);
     return status_;
   }
 
+  // Standard output could not take the report. A reader that went away (a
+  // closed pipe) ends the run quietly, as it does grep's.
+  int failWithOutput() {
+    if (stdout_.error() == EPIPE) return status_;
+    return failWith(MessageOf(Failure::CannotWrite, Tr("standard output"), std::strerror(stdout_.error())));
+  }
+
+  std::string commitError(const SafeFile& file, const std::string& path) const {
+    if (file.folderTookNoFile())
+      return MessageOf(file.failure(), Quoted(path),
+                       Say(Tr("its folder takes no new file (%1)"), {file.cause()}));
+    return MessageOf(file.failure(), Quoted(path), file.cause());
+  }
+
   int usage(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", profile_.consoleName.data(),
-                 message.c_str(), profile_.consoleName.data());
+    const std::string_view name = profile_.consoleName;
+    std::fputs((std::string(name) + ": " + message + "\n" + Say(Tr("Try '%1 --help' for more information.\n"), {name}))
+                   .c_str(),
+               stderr);
     return kFailed;
   }
 
   const AnalyzerProfile& profile_;
-  const Options& options_;
+  Options options_;
+  SarifTool sarif_;
+  std::optional<DiagnosticColors> colors_;
+  const DiagnosticColors* colorsUsed_ = nullptr;
   SourceList list_;
   bool toFolder_ = false;
   std::vector<std::optional<std::string>> reportNames_;
@@ -396,21 +519,25 @@ class Console {
   std::map<FileIdentity, std::size_t> sourceFiles_;  // each source's file, and the first source it is
   int status_ = kAnalysed;
   DescriptorOutput stdout_{STDOUT_FILENO};
+  std::chrono::steady_clock::time_point started_, lastProgress_;
+  bool progressShown_ = false;
 
   // Shared with the workers.
   std::vector<std::optional<Outcome>> outcomes_;
   std::atomic<std::size_t> next_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
-  std::size_t emitted_ = 0;
-  std::atomic<bool> stop_ = false;  // standard output failed: no more work
+  std::size_t told_ = 0;
+  std::stop_source stop_;  // standard output failed, or all is told: no more work
 };
 
 }  // namespace
 
 int RunConsole(const AnalyzerProfile& profile, int argc, char** argv) {
+  StartMessages();
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write error, not a crash
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error too
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is seen where the write fails
+  RemoveTemporaryFilesOnInterrupt();
   const std::variant<Options, int> options = ParseOptions(profile, argc, argv);
   if (const int* status = std::get_if<int>(&options)) return *status;
   return Console(profile, std::get<Options>(options)).run();

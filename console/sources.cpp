@@ -29,7 +29,7 @@ bool endsWithExtension(const std::string& name, std::string_view extensions) {
 // Gathers the sources in a folder and its subfolders, as paths below `top`.
 // A symbolic link to a folder is not followed, so that no loop is walked.
 void walk(const fs::path& folder, const fs::path& top, std::string_view extensions,
-          std::vector<std::string>& below, std::vector<std::string>& errors) {
+          std::vector<std::string>& below, std::vector<SourceList::Unreadable>& errors) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
@@ -39,7 +39,7 @@ void walk(const fs::path& folder, const fs::path& top, std::string_view extensio
     else if (it->is_regular_file(ignored) && endsWithExtension(it->path().filename().string(), extensions))
       below.push_back(it->path().lexically_relative(top).generic_string());
   }
-  if (error) errors.push_back("cannot read '" + folder.string() + "': " + error.message());
+  if (error) errors.push_back({folder.string(), error.message()});
 }
 
 void addFolder(const std::string& folder, std::string_view extensions, SourceList& list) {

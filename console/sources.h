@@ -13,7 +13,11 @@ struct Source {
 
 struct SourceList {
   std::vector<Source> sources;
-  std::vector<std::string> errors;  // folders that could not be read, as "cannot read 'x': cause"
+  struct Unreadable {
+    std::string folder;
+    std::string cause;
+  };
+  std::vector<Unreadable> errors;   // folders that could not be read
   std::vector<std::string> empty;   // folders that hold no source
   bool several = false;             // more than one argument, or a folder
 };

@@ -190,10 +190,13 @@ class IfScanner final : public Scanner {
 
 }  // namespace
 
+constexpr Rule kIfLineRule[] = {Rule::IfLineAssignment};
+
 const Scan kIfScan{
     .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<IfScanner>(output); },
     .cuttable = true,
     .linesAreFindings = true,
+    .rules = kIfLineRule,
 };
 
 void ScanIfConditions(TextPieces& text, LineSink& results, MarkSink& editor) {

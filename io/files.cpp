@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +88,37 @@ mode_t newFileMode() {
   return mode;
 }
 
+// The temporary files of the safe files not yet committed, for a signal's
+// handler to remove: slots taken and given back without a lock, each holding
+// the path of one file.
+constexpr std::size_t kTemporarySlots = 2048;
+std::atomic<const char*> temporaryFiles[kTemporarySlots];
+
+std::atomic<const char*>* noteTemporary(const char* path) {
+  for (std::atomic<const char*>& slot : temporaryFiles) {
+    const char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, path)) return &slot;
+  }
+  return nullptr;  // more files at once than slots: this one is left to chance
+}
+
+extern "C" void removeTemporaryFilesAndDie(int signal) {
+  for (std::atomic<const char*>& slot : temporaryFiles)
+    if (const char* path = slot.load()) ::unlink(path);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 }  // namespace
+
+void RemoveTemporaryFilesOnInterrupt() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryFilesAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
@@ -201,10 +233,17 @@ SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1),
   std::string pattern = folderOf(target_) + "/." + nameOf(target_) + ".XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
-    fail(Failure::CannotCreate, errno);
+    const int error = errno;
+    fail(Failure::CannotCreate, error);
+    // A folder that is there, and open to us, but takes no file: a special
+    // file system (/proc), or one mounted read-only.
+    struct stat folder {};
+    folderTookNoFile_ = error != EACCES && error != EPERM && ::stat(folderOf(target_).c_str(), &folder) == 0 &&
+                        S_ISDIR(folder.st_mode);
     return;
   }
   temporary_ = pattern;
+  noted_ = noteTemporary(temporary_.c_str());
   writeBehind_ = sync_ == Sync::BeforeReplacing;
   ::fchmod(fd_, mode);
 }
@@ -212,6 +251,12 @@ SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1),
 SafeFile::~SafeFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  forgetTemporary();
+}
+
+void SafeFile::forgetTemporary() {
+  if (noted_ != nullptr) noted_->store(nullptr);
+  noted_ = nullptr;
 }
 
 bool SafeFile::commit() {
@@ -234,6 +279,7 @@ bool SafeFile::commit() {
     fail(Failure::CannotCreate, errno);
     return false;
   }
+  forgetTemporary();
   committed_ = true;
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -99,6 +100,11 @@ class DescriptorOutput : public ByteOutput {
   std::uint64_t synced_ = 0;   // of which the disk was told to start writing
 };
 
+// Removes the temporary files of the safe files not yet committed when the
+// process is stopped by SIGINT, SIGTERM or SIGHUP, then lets the signal end
+// the process as it would have. Call it once, before any thread starts.
+void RemoveTemporaryFilesOnInterrupt();
+
 // A file written safely: the bytes go to a temporary file in the target's
 // folder, which replaces the target only when it is complete. Until then an
 // existing target keeps its content; a file that is not committed is removed.
@@ -120,14 +126,20 @@ class SafeFile final : public DescriptorOutput {
 
   // CannotCreate or CannotWrite.
   Failure failure() const { return failure_; }
+  // True when the target itself was fine but its folder took no new file
+  // (a read-only or special file system, such as /proc).
+  bool folderTookNoFile() const { return folderTookNoFile_; }
   const std::string& cause() const { return cause_; }
 
  private:
   void fail(Failure failure, int error);
+  void forgetTemporary();
   Sync sync_;
   std::string target_;
   std::string temporary_;  // empty when writing straight to a device or FIFO
   Failure failure_ = Failure::None;
   std::string cause_;
   bool committed_ = false;
+  bool folderTookNoFile_ = false;
+  std::atomic<const char*>* noted_ = nullptr;  // where a signal's handler finds temporary_
 };

@@ -92,3 +92,27 @@ std::string SourceReader::readRest() {
   for (std::string_view piece = next(); !piece.empty(); piece = next()) text.append(piece);
   return text;
 }
+
+bool SourceReader::readBytesAgain(const std::function<void(std::string_view)>& slice) {
+  if (!bytes_ || from_ == nullptr) return false;  // no source, or rich text
+  ahead_.stop();
+  if (!bytes_->rewind()) return false;
+  std::string bytes;
+  std::string chunk(kDetectChunk, '\0');
+  std::size_t skip = format_.bomLength;
+  while (true) {
+    const ssize_t count = bytes_->read(chunk.data(), chunk.size());
+    if (count < 0) return false;
+    std::string_view got(chunk.data(), static_cast<std::size_t>(count));
+    const std::size_t skipped = std::min(skip, got.size());
+    got.remove_prefix(skipped);
+    skip -= skipped;
+    bytes.append(got);
+    // What decoding may take apart goes on; the rest waits for more.
+    const std::size_t cut = count == 0 ? bytes.size() : SliceEnd(format_.encoding, bytes, 0, bytes.size() / 2);
+    if (count != 0 && cut == bytes.size()) continue;
+    slice(std::string_view(bytes).substr(0, cut));
+    bytes.erase(0, cut);
+    if (count == 0) return true;
+  }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ class SourceReader final : public TextPieces {
 
   // The whole analysed text, from here to its end.
   std::string readRest();
+
+  // Reads the source's bytes again from their first (the byte-order mark
+  // left off), once the text has been read, handing them to `slice` in
+  // slices that decoding may take apart (see SliceEnd). False for rich text,
+  // whose bytes are no text, and when reading fails.
+  bool readBytesAgain(const std::function<void(std::string_view)>& slice);
 
  private:
   Failure fail(Failure failure, std::string cause);

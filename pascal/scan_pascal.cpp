@@ -251,9 +251,12 @@ class PascalScanner final : public Scanner {
 
 }  // namespace
 
+constexpr Rule kLexicalErrors[] = {Rule::UnclosedString, Rule::UnclosedComment, Rule::IllegalCharacter};
+
 const Scan kPascalScan{
     .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<PascalScanner>(output); },
     .cuttable = true,
+    .rules = kLexicalErrors,
 };
 
 void ScanPascal(TextPieces& text, LineSink& results, MarkSink& editor) {

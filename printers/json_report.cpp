@@ -33,8 +33,8 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-JsonReport::JsonReport(ByteOutput& output, std::string_view file, PlaceFinder& places)
-    : output_(output), places_(places) {
+JsonReport::JsonReport(ByteOutput& output, std::string_view file, PlaceFinder& places, bool withFindings)
+    : output_(output), places_(places), withFindings_(withFindings) {
   scratch_ = "{";
   if (!file.empty()) {
     scratch_ += "\"file\": ";
@@ -56,6 +56,10 @@ void JsonReport::addLine(std::string_view line, SourceSpan from) {
   } else {
     positions_.emplace_back(kNowhere, kNowhere);
   }
+}
+
+void JsonReport::addFinding(const Finding& finding) {
+  if (withFindings_) findings_.push_back({finding.rule, places_.placeOf(finding.at.start)});
 }
 
 namespace {
@@ -113,6 +117,27 @@ void JsonReport::finish(const MarkResolver& marks) {
     separator = ", ";
     emit();
   }
-  out += "]}\n";
+  out += ']';
+  if (withFindings_) {
+    out += ", \"findings\": [";
+    separator = "";
+    for (const Found& found : findings_) {
+      const RuleText& rule = TextOf(found.rule);
+      out += separator;
+      out += "{\"rule\": \"";
+      out += rule.id;
+      out += "\", \"line\": ";
+      out += std::to_string(found.place.line);
+      out += ", \"column\": ";
+      out += std::to_string(found.place.column);
+      out += ", \"message\": ";
+      AppendJsonString(rule.message, out);
+      out += '}';
+      separator = ", ";
+      emit();
+    }
+    out += ']';
+  }
+  out += "}\n";
   output_.write(out);
 }

@@ -11,6 +11,9 @@ struct AnalyzerProfile {
   std::string_view id;  // the program's name: desktop entry, icon
   // The analysis run by the compile command and by the console tool.
   const Scan& scan;
+  // A second, more precise analysis the user may choose instead (the
+  // window's "精确检查", the console's --precise); null when there is none.
+  const Scan* preciseScan;
   // True when the scan marks up the source; false when it marks nothing, and
   // its report lines are findings to point at instead.
   bool marksSource;

@@ -12,6 +12,7 @@ struct RuleText {
   std::string_view message;   // one line, English, for diagnostics
   std::string_view chinese;   // the same for the window, UTF-8
   std::string_view help;      // what the rule looks for, a few sentences, English
+  std::string_view note;      // how to mend it, for a diagnostic's note; may be empty
 };
 
 const RuleText& TextOf(Rule rule);

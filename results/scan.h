@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "sinks.h"
@@ -57,4 +58,6 @@ struct Scan {
   // span, and there are no other findings: the printers then tell the lines
   // alone.
   bool linesAreFindings = false;
+  // The rules of the findings it may report.
+  std::span<const Rule> rules;
 };

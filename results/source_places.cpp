@@ -60,6 +60,13 @@ void PlaceFinder::countTo(std::size_t localOffset) {
   }
 }
 
+PlaceFinder::LineAt PlaceFinder::lineAt(std::size_t offset) const {
+  if (offset < base_)
+    if (const Held* held = heldAt(offset)) return {held->line, std::min(offset - held->lineStart, held->line.size())};
+  const std::string_view line = lineOf(offset);
+  return {line, std::min(offset - base_ - static_cast<std::size_t>(line.data() - piece_.data()), line.size())};
+}
+
 std::string_view PlaceFinder::lineOf(std::size_t offset) const {
   if (offset < base_)
     if (const Held* held = heldAt(offset)) return held->line;

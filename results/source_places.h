@@ -36,6 +36,12 @@ class PlaceFinder {
 
   // The line of the newest piece that holds offset, without its CR LF.
   std::string_view lineOf(std::size_t offset) const;
+  // The same, and where offset stands in it.
+  struct LineAt {
+    std::string_view line;
+    std::size_t offsetInLine;
+  };
+  LineAt lineAt(std::size_t offset) const;
   // The bytes of a span in the newest piece, up to the end of its line when
   // it was held.
   std::string_view textOf(SourceSpan span) const;

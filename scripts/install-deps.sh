@@ -26,6 +26,9 @@ packages=(
   # the web page's tests: headless Chromium driven through chromedriver, and
   # two validators
   chromium chromium-driver tidy python3-html5lib
+  # the console tools speak Chinese under a zh_CN locale: their catalogs, and
+  # the locale to test them in
+  gettext locales
   # the diagnostics' test: Vim reads them as a quickfix list
   vim
   "$@"
@@ -35,12 +38,19 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The Chinese locale the console tools' messages are tested in.
+locale -a 2>/dev/null | grep -qx 'zh_CN.utf8' || need_locale=1
+[ ${#missing[@]} -eq 0 ] && [ -z "${need_locale:-}" ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Installing ${missing[*]} needs root: run this as root, or with sudo." >&2
+  echo "Installing ${missing[*]} ${need_locale:+and the zh_CN.UTF-8 locale }needs root: run this as root, or with sudo." >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ -n "${need_locale:-}" ]; then
+  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi

@@ -59,7 +59,7 @@ TEST(PaslexCli, JsonGivesLinesPositionsAndMarkUp) {
             "{\"lines\": [\"if   关键字\", \"'x\\r   错误引用的常量字符串\", \"y   标识符\", \"分析完毕！\"], "
             "\"positions\": [[1, 1], [1, 8], [2, 4], null], "
             "\"colors\": [[3, 3, \"navy\"], [7, 3, \"green\"]], "
-            "\"bold\": [[0, 2]]}\n");
+            "\"bold\": [[0, 2]], \"findings\": []}\n");
 }
 
 TEST(CeqcheckCli, LinesEndingInBreaksEndOnce) {
@@ -81,7 +81,8 @@ TEST(ConsoleTools, SourceWithoutCharactersIsRefused) {
       SCOPED_TRACE(program + " on \"" + source + "\"");
       const Result result = run(program, {"-o", dir.file("r.txt"), "-"}, source);
       EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err, "请输入源代码\n");
+      const std::string name = fs::path(program).filename().string();
+      EXPECT_EQ(result.err, name + ": <stdin>: empty source, nothing to analyse\n");
       EXPECT_FALSE(fs::exists(dir.file("r.txt")));
     }
   }
@@ -199,7 +200,6 @@ TEST(ConsoleTools, OutputErrorsLoseNothing) {
   TempDir dir;
   WriteFileBytes(dir.file("p.pas"), std::string(100000, 'x') + "\n");
   WriteFileBytes(dir.file("old.txt"), "an older report");
-  fs::create_directory(dir.file("folder"));
   const struct {
     const char* name;
     std::string output;
@@ -208,7 +208,8 @@ TEST(ConsoleTools, OutputErrorsLoseNothing) {
   } cases[] = {
       {"missing folder", dir.file("none/r.txt"), {},
        "cannot create '" + dir.file("none/r.txt") + "': No such file or directory"},
-      {"onto a directory", dir.file("folder"), {}, "cannot create '" + dir.file("folder") + "': Is a directory"},
+      {"a file of a folder that takes none", "/proc/version", {},
+       "cannot create '/proc/version': its folder takes no new file (No such file or directory)"},
       {"folder that cannot be written", "/sys/r.txt", {}, "cannot create '/sys/r.txt': Permission denied"},
       {"full device", "/dev/full", {}, "cannot write '/dev/full': No space left on device"},
       {"file-size limit", dir.file("old.txt"), 4096, "cannot write '" + dir.file("old.txt") + "': File too large"},
@@ -220,8 +221,7 @@ TEST(ConsoleTools, OutputErrorsLoseNothing) {
     EXPECT_EQ(result.err, "paslex-cli: " + c.message + "\n");
   }
   // Nothing new, nothing half-written, and the older report as it was.
-  EXPECT_TRUE(fs::is_empty(dir.file("folder")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
   EXPECT_EQ(ReadFileBytes(dir.file("old.txt")), "an older report");
 }
 
@@ -249,7 +249,8 @@ TEST(ConsoleTools, UsageAndHelp) {
   EXPECT_NE(help.out.find("--diagnostics"), std::string::npos);
   const Result checkHelp = run(kCeqcheck, {"--help"});
   EXPECT_NE(checkHelp.out.find("--diagnostics"), std::string::npos);
-  EXPECT_NE(checkHelp.out.find("0 when nothing was found, 1 when something was, 2 on an error"), std::string::npos);
+  EXPECT_NE(checkHelp.out.find("With --diagnostics and --sarif: 0 when nothing was found, 1 when something\nwas, 2 on an error."),
+            std::string::npos);
   EXPECT_EQ(checkHelp.out.find("mark-up"), std::string::npos);  // the C check makes none
 }
 
@@ -422,7 +423,7 @@ TEST(ConsoleTools, PlacesInALargeSource) {
   const Result result = run(kCeqcheck, {"--diagnostics", "-"}, source);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
-            "<stdin>:200001:4: warning: \"=\" in an if condition; \"==\" may be meant [ceqcheck]");
+            "<stdin>:200001:6: warning: \"=\" in an if condition; \"==\" may be meant [ceqcheck]");  // a tab, 中 in UTF-8, a space
   const Result json = run(kPaslex, {"--json", "-"}, source);
   // x = 199999; / * ... * /   then "if" and "(" after a tab and 中.
   EXPECT_NE(json.out.find("[200000, 1], [200000, 3], [200000, 5], [200000, 11], [200000, 13], [200000, 14], "

@@ -216,6 +216,46 @@ void DecodeSource(SourceEncoding encoding, std::string_view bytes, std::u16strin
   normaliseBreaks(out, from);
 }
 
+LineCharacters::LineCharacters(SourceEncoding encoding, std::vector<std::size_t> wanted)
+    : encoding_(encoding), wanted_(std::move(wanted)) {
+  while (starts_.size() < wanted_.size() && wanted_[starts_.size()] <= 1) starts_.push_back(0);
+}
+
+void LineCharacters::lineBegins() {
+  ++line_;
+  while (starts_.size() < wanted_.size() && wanted_[starts_.size()] <= line_) starts_.push_back(characters_);
+}
+
+void LineCharacters::feed(std::string_view bytes) {
+  if (starts_.size() == wanted_.size()) return;
+  decoded_.clear();
+  switch (encoding_) {
+    case SourceEncoding::Utf8: DecodeUtf8(bytes, decoded_); break;
+    case SourceEncoding::Gb18030: DecodeGb18030(bytes, decoded_); break;
+    case SourceEncoding::Utf16LE:
+    case SourceEncoding::Utf16BE: decodeUtf16(bytes, encoding_, decoded_); break;
+  }
+  for (std::size_t i = 0; i < decoded_.size(); ++i) {
+    const char16_t u = decoded_[i];
+    if (crLast_ && u == u'\n') {  // the LF of a CR LF: the line begins after it
+      crLast_ = false;
+      ++characters_;
+      for (std::size_t k = starts_.size(); k > 0 && wanted_[k - 1] == line_; --k) starts_[k - 1] = characters_;
+      continue;
+    }
+    crLast_ = u == u'\r';
+    if (IsLowSurrogate(u) && i > 0 && IsHighSurrogate(decoded_[i - 1])) continue;  // one character with its pair
+    ++characters_;
+    if (crLast_ || IsLineBreak(u)) lineBegins();
+  }
+}
+
+std::vector<std::size_t> LineCharacters::starts() const {
+  std::vector<std::size_t> starts = starts_;
+  starts.resize(wanted_.size(), characters_);
+  return starts;
+}
+
 std::size_t SliceEnd(SourceEncoding encoding, std::string_view bytes, std::size_t begin,
                      std::size_t wanted) {
   if (bytes.size() - begin <= wanted) return bytes.size();

@@ -62,6 +62,33 @@ std::optional<SourceFormat> DetectSourceFormat(std::string_view bytes);
 // such cuts.
 void DecodeSource(SourceEncoding encoding, std::string_view bytes, std::u16string& out);
 
+// Counts the characters of a source as its file holds them, to find where
+// some of its lines begin: every character one (a pair of UTF-16 surrogates
+// one, an undecodable sequence one), and each line break as many as it takes
+// there: CR LF two, a lone CR or LF, U+2028 or U+2029 one. Its lines are
+// those of the analysed text. Fed the bytes after the byte-order mark, in
+// slices cut by SliceEnd.
+//   lines {2, 3}, feed("ab\r\n中\ny")  ->  starts() == {4, 6}
+class LineCharacters {
+ public:
+  // wanted: 1-based line numbers, none smaller than the one before it.
+  LineCharacters(SourceEncoding encoding, std::vector<std::size_t> wanted);
+  void feed(std::string_view bytes);
+  // The characters before the first one of each wanted line; a line past
+  // the end starts at the end.
+  std::vector<std::size_t> starts() const;
+
+ private:
+  void lineBegins();
+  SourceEncoding encoding_;
+  std::vector<std::size_t> wanted_;
+  std::vector<std::size_t> starts_;
+  std::u16string decoded_;
+  std::size_t line_ = 1;
+  std::size_t characters_ = 0;
+  bool crLast_ = false;  // the character before was a CR
+};
+
 // Where to end a slice of bytes that begins at `begin`: a cut after about
 // `wanted` bytes (one at least) that DecodeSource may take apart, or
 // bytes.size().

@@ -102,6 +102,9 @@ SarifLog::SarifLog(ByteOutput& output, const SarifTool& tool) : output_(output) 
   AppendJsonString(tool.name, out);
   out += ", \"version\": ";
   AppendJsonString(tool.version, out);
+  // Where to learn more: the tool's manual page.
+  out += ", \"informationUri\": ";
+  AppendJsonString("man:" + std::string(tool.name) + "(1)", out);
   out += ", \"rules\": [";
   for (std::size_t k = 0; k < tool.rules.size(); ++k) {
     const RuleText& rule = TextOf(tool.rules[k]);

@@ -29,8 +29,9 @@ packages=(
   # the console tools speak Chinese under a zh_CN locale: their catalogs, and
   # the locale to test them in
   gettext locales
-  # the diagnostics' test: Vim reads them as a quickfix list
-  vim
+  # the diagnostics' tests: Vim reads them as a quickfix list, Emacs as a
+  # compilation buffer
+  vim emacs-nox
   "$@"
 )
 
@@ -38,6 +39,9 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# npm, which installs the official SARIF validator for the tests: Debian's,
+# unless the machine has one already.
+command -v npm >/dev/null || missing+=(npm)
 # The Chinese locale the console tools' messages are tested in.
 locale -a 2>/dev/null | grep -qx 'zh_CN.utf8' || need_locale=1
 [ ${#missing[@]} -eq 0 ] && [ -z "${need_locale:-}" ] && exit 0

@@ -8,6 +8,16 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The official SARIF validator, from the npm registry, for the tests only.
+sarif_tools=build/tools/sarif
+if [ ! -x "$sarif_tools/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool" ]; then
+  mkdir -p "$sarif_tools"
+  npm install --prefix "$sarif_tools" --no-audit --no-fund --silent @microsoft/sarif-multitool@5.7.0
+  chmod u+x "$sarif_tools/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool"
+fi
+SARIF_MULTITOOL=$(cd "$sarif_tools" && pwd)/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool
+export SARIF_MULTITOOL
+
 jobs=$(nproc)
 for preset in release sanitize fuzz; do
   echo "== $preset"

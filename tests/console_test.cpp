@@ -488,3 +488,57 @@ TEST(ConsoleTools, FoldersWithoutSources) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "region" objects of a SARIF log, in order, as text.
+std::vector<std::string> RegionsOf(const std::string& log) {
+  std::vector<std::string> regions;
+  for (std::size_t at = log.find("\"region\": "); at != std::string::npos; at = log.find("\"region\": ", at + 1))
+    regions.push_back(log.substr(at + 10, log.find('}', at) - at - 9));
+  return regions;
+}
+
+}  // namespace
+
+TEST(ConsoleTools, SarifPlacesFindingsByCharacters) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string region;
+  } cases[] = {
+      {"LF", "int x;\nif (x = 1) y;\n", "{\"startLine\": 2, \"startColumn\": 1, \"charOffset\": 7, \"charLength\": 13}"},
+      {"CR LF", "int x;\r\nif (x = 1) y;\r\n",
+       "{\"startLine\": 2, \"startColumn\": 1, \"charOffset\": 8, \"charLength\": 13}"},
+      {"a lone CR", "int x;\rif (x = 1) y;\r",
+       "{\"startLine\": 2, \"startColumn\": 1, \"charOffset\": 7, \"charLength\": 13}"},
+      {"UTF-8 Chinese and a tab", "/* 中文 */\r\n\tif (x = 1) y;\n",
+       "{\"startLine\": 2, \"startColumn\": 2, \"charOffset\": 11, \"charLength\": 13}"},
+      {"GBK Chinese", Gbk("/* 中文 */\n  if (x = 1) y; /* 注 */\n"),
+       "{\"startLine\": 2, \"startColumn\": 3, \"charOffset\": 11, \"charLength\": 21}"},
+      {"UTF-16 with a mark", std::string("\xFF\xFE" "a\0\r\0\n\0i\0f\0(\0x\0=\0" "1\0)\0", 22),
+       "{\"startLine\": 2, \"startColumn\": 1, \"charOffset\": 3, \"charLength\": 7}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.file("a.c"), c.bytes);
+    const Result result = run(kCeqcheck, {"--sarif", dir.file("a.c")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(RegionsOf(result.out), std::vector<std::string>{c.region});
+  }
+  // One log for a batch; names as URI references; standard input by its name.
+  WriteFileBytes(dir.file("b c.c"), "if (y = 2) ;\n");
+  const Result batch = run(kCeqcheck, {"--sarif", dir.file("a.c"), dir.file("b c.c")});
+  EXPECT_EQ(batch.out.rfind("{\"version\": \"2.1.0\", ", 0), 0u);
+  EXPECT_EQ(RegionsOf(batch.out).size(), 2u);
+  EXPECT_NE(batch.out.find("\"uri\": \"file://" + dir.path() + "/b%20c.c\""), std::string::npos);
+  const Result input = run(kCeqcheck, {"--sarif", "-"}, "if (y = 2) ;\n");
+  EXPECT_NE(input.out.find("\"uri\": \"%3Cstdin%3E\""), std::string::npos);
+  EXPECT_EQ(RegionsOf(input.out), std::vector<std::string>{"{\"startLine\": 1, \"startColumn\": 1, \"charOffset\": 0, "
+                                                          "\"charLength\": 12}"});
+  // Nothing found: a log without results, status 0.
+  const Result none = run(kCeqcheck, {"--sarif", "-"}, "int x;\n");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_NE(none.out.find("\"results\": [\n\n]"), std::string::npos);
+}

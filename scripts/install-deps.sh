@@ -23,6 +23,9 @@ packages=(
   # check them), the checks of the desktop entries and the AppStream
   # metadata, and lintian on the Debian package
   scdoc man-db groff-base desktop-file-utils appstream lintian
+  # the package test: the default application for a source, as a plain
+  # session finds it
+  xdg-utils
   # the web page's tests: headless Chromium driven through chromedriver, and
   # two validators
   chromium chromium-driver tidy python3-html5lib

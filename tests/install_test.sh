@@ -34,7 +34,7 @@ expect_gzip_9n() {
   [ "${header:16:2}" = "02" ] || fail "$1: not compressed with -9"
 }
 
-# program  its desktop entry's Name[zh_CN] (the window caption)  the media types it opens
+# program  its desktop entry's Name[zh_CN] (the window caption)  the media types of its sources
 while read -r program caption types; do
   expect "bin/$program"
   expect "bin/$program-cli"
@@ -45,7 +45,10 @@ while read -r program caption types; do
   expect_line "$entry" "Exec=$program %f"
   expect_line "$entry" "Icon=$program"
   expect_line "$entry" "Name[zh_CN]=${caption//_/ }"
-  expect_line "$entry" "MimeType=$types"
+  # It claims no media type: a desktop that picks a default application by
+  # name would pick it over the user's editor. It opens a file all the same,
+  # from "Open With" and from the command line.
+  [ -z "$(line "$entry" MimeType)" ] || fail "$entry: claims media types"
   for size in 16 32 48 128 256; do expect "share/icons/hicolor/${size}x${size}/apps/$program.png"; done
 
   metainfo=share/metainfo/io.github.paslex.$program.metainfo.xml
@@ -63,6 +66,29 @@ done <<'TABLE'
 paslex    Pascal代码词法分析器    text/x-pascal;
 ceqcheck  C语言_==_错误分析器     text/x-csrc;text/x-chdr;
 TABLE
+
+# Sources keep opening in the user's editor: the default for each type, as
+# xdg-mime finds it in a plain session, is an editor's, whatever its name
+# sorts before or after.
+if command -v xdg-mime >/dev/null && command -v update-desktop-database >/dev/null; then
+  for editor in 0editor zeditor; do
+    data=$(mktemp -d)
+    mkdir -p "$data/applications"
+    cp "$prefix"/share/applications/*.desktop "$data/applications/"
+    printf '[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %%F\nMimeType=%s\n' \
+      'text/x-csrc;text/x-chdr;text/x-pascal;text/plain;' >"$data/applications/$editor.desktop"
+    update-desktop-database "$data/applications"
+    for type in text/x-csrc text/x-chdr text/x-pascal; do
+      default=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+        HOME="$data" XDG_CONFIG_HOME="$data/config" XDG_CONFIG_DIRS="$data/config" XDG_DATA_HOME="$data/home" \
+        XDG_DATA_DIRS="$data" xdg-mime query default "$type")
+      [ "$default" = "$editor.desktop" ] || fail "xdg-mime: $type opens with '$default', not the editor's $editor.desktop"
+    done
+    rm -rf "$data"
+  done
+else
+  fail "xdg-mime or update-desktop-database not found: install xdg-utils and desktop-file-utils"
+fi
 
 # The installed metadata and desktop entries agree: each component's desktop
 # entry is there.

@@ -119,13 +119,20 @@ TEST(ConsoleUnix, AClosedPipeEndsTheRunQuietly) {
 }
 
 TEST(ConsoleUnix, EndlessStandardInputIsRefusedAtTheLimit) {
-  // Under a limit of address space far below the 2 GB a source may take:
-  // held to the limit as it comes, in little memory.
+  // Held to the 2 GB limit as it comes, in little memory: under a limit of
+  // address space far below it (which AddressSanitizer, reserving its
+  // shadow, cannot run under), and a peak far below it either way.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "prlimit --as=400000000 ";
+#endif
   const auto started = std::chrono::steady_clock::now();
-  const RunResult result = Shell("yes 'x := 1;' 2>/dev/null | prlimit --as=400000000 $PASLEX -");
+  const RunResult result = Shell("yes 'x := 1;' 2>/dev/null | " + limit + "$PASLEX -");
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "paslex-cli: cannot open standard input: File too large\n");
   EXPECT_EQ(result.out, "");
+  EXPECT_LT(result.peakKilobytes, 200 * 1024);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 

@@ -52,9 +52,11 @@ double peakBytes() {
 
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
-// Until the window has done what it was asked, and painted.
+// Until the window has done what it was asked, its work away from the
+// window included, and painted.
 void settle(TForm1& form) {
   QApplication::processEvents();
+  while (form.busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   form.RichEdit1->viewport()->repaint();
 }
 
@@ -92,12 +94,12 @@ void importAndCompile(benchmark::State& state, const std::string& text) {
       timer.start();
       dialogs.answer(QString::fromStdString(file.string()));
       form.Button1->click();
-      QApplication::processEvents();
+      settle(form);
       const double imported = seconds(timer);
 
       timer.restart();
       form.Button3->click();
-      QApplication::processEvents();
+      settle(form);
       const double compiled = seconds(timer);
 
       if (form.Memo2->document()->blockCount() < 2) state.SkipWithError("nothing was analysed");

@@ -4,6 +4,8 @@
 // pictures of the editor's text as it is shown.
 
 #include <QByteArray>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QString>
 #include <QTextCharFormat>
 #include <QtTest>
@@ -29,6 +31,22 @@ struct Window {
   ScriptedDialogs dialogs;
   TForm1 form;
 };
+
+// Waits until the window's command has done its work, which it does away
+// from the window; true unless that took more than a minute.
+inline bool workDone(TForm1& form) {
+  if (!form.busy()) return true;
+  QSignalSpy finished(&form, &TForm1::workFinished);
+  return finished.wait(60000) || !form.busy();
+}
+
+// Clicks a command button, as a user does, and waits until its work is done.
+inline void press(QPushButton* button) {
+  button->click();
+  auto* form = qobject_cast<TForm1*>(button->window());
+  QVERIFY(form != nullptr);
+  QVERIFY(workDone(*form));
+}
 
 // One character per position of the editor's text as it is shown: '|' for a
 // line break, else '.', 'n' navy or 'g' green for colours, and '.' or 'B' for

@@ -1,10 +1,12 @@
 #include "source_loading.h"
 
 #include <QFile>
+#include <QTextDocument>
 
+#include "decoding.h"
 #include "files.h"
 #include "rtf_reader.h"
-#include "decoding.h"
+#include "source_editor.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ LoadedSource failed(LoadedSource::Failure failure, const QString& cause = {}) {
 
 }  // namespace
 
-LoadedSource LoadSource(const QString& path) {
+LoadedSource LoadSource(const QString& path, const std::stop_token& stop) {
   const SourceFile file = ReadSourceFile(QFile::encodeName(path).toStdString(), kMaxEditorSourceBytes);
   if (file.failure == SourceFile::Failure::CannotOpen)
     return failed(LoadedSource::Failure::CannotOpen, QString::fromStdString(file.cause));
@@ -37,7 +39,7 @@ LoadedSource LoadSource(const QString& path) {
   LoadedSource source;
   source.text.reserve(static_cast<qsizetype>(body.size()));
   std::u16string slice;
-  for (std::size_t begin = 0; begin < body.size();) {
+  for (std::size_t begin = 0; begin < body.size() && !stop.stop_requested();) {
     const std::size_t end = SliceEnd(format->encoding, body, begin, std::size_t{1} << 18);
     slice.clear();
     DecodeSource(format->encoding, body.substr(begin, end - begin), slice);
@@ -45,4 +47,14 @@ LoadedSource LoadSource(const QString& path) {
     begin = end;
   }
   return source;
+}
+
+std::optional<ImportedSource> ImportSource(const QString& path, const std::stop_token& stop) {
+  LoadedSource source = LoadSource(path, stop);
+  if (stop.stop_requested()) return std::nullopt;
+  ImportedSource imported{source.failure, source.cause, nullptr};
+  if (source.failure == LoadedSource::Failure::None)
+    imported.document = MakeSourceDocument(std::move(source.text), source.runs);
+  if (stop.stop_requested()) return std::nullopt;
+  return imported;
 }

@@ -6,8 +6,6 @@
 #include <QStatusBar>
 #include <QWidget>
 
-#include <memory>
-
 #include "analyzer_profile.h"
 
 class ApplicationEvents;
@@ -17,6 +15,7 @@ class FileDialog;
 class ResultsList;
 class SourceEditor;
 class UserDialogs;
+struct WrittenFile;
 
 // The main window that both programs share: a bar of four command buttons
 // along the top, the Source editor on the left, the Results list on the
@@ -29,6 +28,10 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   const AnalyzerProfile& profile() const { return profile_; }
+
+  // True while a command's work runs away from the window (see BusyWork):
+  // the commands wait, and Escape cancels it.
+  bool busy() const;
 
   // The parts of the window, in the order of their making.
   QFrame* Panel1;  // the button bar
@@ -54,6 +57,11 @@ class TForm1 : public QWidget {
   // dropped on the window.
   void openFile(const QString& path);
 
+ signals:
+  // A command's work is done and the window free again (also when it was
+  // cancelled).
+  void workFinished();
+
  public slots:
   void Button1Click();  // import a source file into the editor
   void Button2Click();  // export the Results list to a report file
@@ -74,6 +82,7 @@ class TForm1 : public QWidget {
   QFrame* createPane(const char* objectName, QLabel*& title, const char* titleName, const QString& caption,
                      QWidget* content);
   void importFile(const QString& path);
+  void showWriteFailure(const WrittenFile& written, const QString& name);
 
   // Shows an error the way every command does: stop icon, the application
   // title as caption, a full stop added when the text ends in a letter,
@@ -82,7 +91,7 @@ class TForm1 : public QWidget {
 
   const AnalyzerProfile& profile_;
   UserDialogs& dialogs_;
-  std::unique_ptr<BusyWork> busy_;
+  BusyWork* busy_;
   QString imported_;  // the file last imported: the report never replaces it
 };
 

@@ -115,7 +115,7 @@ TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* pa
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-  connect(Memo2, &ResultsList::jumpRequested, RichEdit1, &SourceEditor::selectFromCompile);
+  connect(Memo2, &ResultsList::jumpRequested, this, &TForm1::showSourceOf);
   connect(RichEdit1, &SourceEditor::exportHtmlRequested, this, &TForm1::exportHtml);
   setTabOrder();
   busy_ = new BusyWork(this, StatusBar1, {Button1, Button2, Button3}, {RichEdit1, Memo2});
@@ -284,6 +284,20 @@ void TForm1::Button3Click() {
         Memo2->setResultsDocument(std::move(compiled->results));
         RichEdit1->showMarkUp(std::move(compiled->markUp));
       });
+}
+
+void TForm1::showSourceOf(DocSpan span) {
+  switch (RichEdit1->selectFromCompile(span)) {
+    case SourceEditor::CompiledPlace::Selected:
+      ApplicationEvents1Hint(ApplicationEvents1->hint());  // no word of an earlier line that led nowhere
+      return;
+    case SourceEditor::CompiledPlace::Edited:
+      StatusBar1->showMessage("该结果所指的源代码已被修改");
+      return;
+    case SourceEditor::CompiledPlace::AnotherDocument:
+      StatusBar1->showMessage("该结果属于之前的文件");
+      return;
+  }
 }
 
 void TForm1::showWriteFailure(const WrittenFile& written, const QString& name) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "analyzer_profile.h"
+#include "edit_tracker.h"
 
 class ApplicationEvents;
 class BusyWork;
@@ -82,6 +83,9 @@ class TForm1 : public QWidget {
   QFrame* createPane(const char* objectName, QLabel*& title, const char* titleName, const QString& caption,
                      QWidget* content);
   void importFile(const QString& path);
+  // Shows in the editor where a line of the Results list comes from, or says
+  // in the status line why it cannot.
+  void showSourceOf(DocSpan span);
   void showWriteFailure(const WrittenFile& written, const QString& name);
 
   // Shows an error the way every command does: stop icon, the application

@@ -393,6 +393,30 @@ class WindowEditsTest : public QObject {
     if (sideways == 0) QCOMPARE(paintedMarks(editor).section(u'|', 0, 0), QString("nnn . .. gg."));
   }
 
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+  void enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    Window w(kPaslexProfile);
+    w.form.RichEdit1->setPlainText("x");
+    QApplication::setActiveWindow(&w.form);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.form.Button3->setFocus();
+    QTest::keyClick(w.form.Button3, Qt::Key(key));
+    QVERIFY(workDone(w.form));
+    QCOMPARE(w.form.Memo2->toPlainText(), QString("x   标识符\n分析完毕！"));
+    // 导入, and its dialog opens.
+    w.form.Button1->setFocus();
+    w.dialogs.answer(std::nullopt);
+    QTest::keyClick(w.form.Button1, Qt::Key(key));
+    QCOMPARE(w.dialogs.shown.size(), 1u);
+    QCOMPARE(w.dialogs.shown[0].title, QString("选择原程序"));
+  }
+
   void commandsReturnBeforeTheirWorkIsDone() {
     // Each command's handler starts its work and returns; the window takes
     // the work's end from its event loop, so no handler runs inside another.

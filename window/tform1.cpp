@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
 #include <QUrl>
@@ -120,6 +121,8 @@ TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* pa
   setTabOrder();
   busy_ = new BusyWork(this, StatusBar1, {Button1, Button2, Button3}, {RichEdit1, Memo2});
   connect(busy_, &BusyWork::finished, this, &TForm1::workFinished);
+  // Enter presses the button that has the focus, as Space does.
+  for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->installEventFilter(this);
 
   // Files dropped anywhere on the window are imported.
   setAcceptDrops(true);
@@ -365,6 +368,13 @@ void TForm1::ApplicationEvents1Hint(const QString& hint) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* button = qobject_cast<QPushButton*>(watched);
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (button == nullptr || (key != Qt::Key_Return && key != Qt::Key_Enter)) break;
+      button->click();
+      return true;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);

@@ -178,18 +178,24 @@ class WindowUseTest : public QObject {
     QCOMPARE(e->shownFormat(15).foreground().color(), QColor(0, 128, 0));  // "12"
   }
 
-  void exportOverTheImportedFileIsRefused_data() {
+  void exportOverAnImportedFileIsRefused_data() {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("target");  // as typed into the save dialog
-    QTest::newRow("ceqcheck, the same name") << "ceqcheck" << "demo.c" << "demo.c";
-    QTest::newRow("ceqcheck, another path") << "ceqcheck" << "demo.c" << "sub/../demo.c";
-    QTest::newRow("ceqcheck, a link") << "ceqcheck" << "demo.c" << "link.c";
-    QTest::newRow("paslex, .txt added") << "paslex" << "prog.txt" << "prog";
+    QTest::addColumn<QString>("source");  // imported first
+    QTest::addColumn<QString>("later");   // imported after it, if anything
+    QTest::addColumn<QString>("target");  // as typed into the save dialogs
+    QTest::newRow("ceqcheck, the same name") << "ceqcheck" << "demo.c" << "" << "demo.c";
+    QTest::newRow("ceqcheck, another path") << "ceqcheck" << "demo.c" << "" << "sub/../demo.c";
+    QTest::newRow("ceqcheck, a link") << "ceqcheck" << "demo.c" << "" << "link.c";
+    QTest::newRow("ceqcheck, an earlier import") << "ceqcheck" << "demo.c" << "other.c" << "demo.c";
+    QTest::newRow("paslex, .txt added") << "paslex" << "prog.txt" << "" << "prog";
+    QTest::newRow("paslex, an earlier import, .txt added") << "paslex" << "victim.txt" << "prog.txt" << "victim";
   }
-  void exportOverTheImportedFileIsRefused() {
+  void exportOverAnImportedFileIsRefused() {
+    // Neither the report nor the web page ever replaces a source imported
+    // since the start.
     QFETCH(QString, program);
     QFETCH(QString, source);
+    QFETCH(QString, later);
     QFETCH(QString, target);
     Window w(profileNamed(program));
     TempDir dir;
@@ -197,15 +203,21 @@ class WindowUseTest : public QObject {
     fs::create_symlink(dir.file(source.toStdString()), dir.file("link.c"));
     const std::string original = "if (a = b) x();\n";
     importInto(w, dir, source.toStdString(), original);
+    if (!later.isEmpty()) importInto(w, dir, later.toStdString(), "if (c = d) y();\n");
     press(w.form.Button3);
     const QString typed = QString::fromStdString(dir.path()) + "/" + target;
     w.dialogs.answer(typed);
     press(w.form.Button2);
     const QString written = program == "paslex" ? typed + ".txt" : typed;
-    QCOMPARE(w.dialogs.boxes.size(), 1u);
+    w.dialogs.answer(written);
+    w.form.exportHtml();
+    QVERIFY(workDone(w.form));
+    QCOMPARE(w.dialogs.boxes.size(), 2u);
     QCOMPARE(w.dialogs.boxes[0].text,
              "Cannot create file \"" + written + "\". The report would replace the source that was imported.");
-    QVERIFY(w.dialogs.boxes[0].error);
+    QCOMPARE(w.dialogs.boxes[1].text,
+             "Cannot create file \"" + written + "\". The page would replace the source that was imported.");
+    QVERIFY(w.dialogs.boxes[0].error && w.dialogs.boxes[1].error);
     QCOMPARE(ReadFileBytes(dir.file(source.toStdString())), original);
   }
 

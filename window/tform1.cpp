@@ -262,7 +262,7 @@ void TForm1::importFile(const QString& path) {
             break;
         }
         RichEdit1->setSourceDocument(std::move(imported->document));
-        imported_ = path;
+        imported_.append(path);
       });
 }
 
@@ -303,6 +303,12 @@ void TForm1::showSourceOf(DocSpan span) {
   }
 }
 
+bool TForm1::replacesImportedSource(const QString& name) const {
+  const std::string target = pathOf(name);
+  return std::any_of(imported_.begin(), imported_.end(),
+                     [&](const QString& source) { return SameFile(target, pathOf(source)); });
+}
+
 void TForm1::showWriteFailure(const WrittenFile& written, const QString& name) {
   if (written.failure == SafeFile::Failure::WriteError)
     showError("Stream write error");
@@ -318,7 +324,7 @@ void TForm1::Button2Click() {
   const QString extension = QStringOfUtf8(profile_.exportExtension);
   if (!name.endsWith(extension)) name += extension;
 
-  if (!imported_.isEmpty() && SameFile(pathOf(name), pathOf(imported_))) {
+  if (replacesImportedSource(name)) {
     showError(QString("Cannot create file \"%1\". The report would replace the source that was imported").arg(name));
     return;
   }
@@ -341,13 +347,13 @@ void TForm1::exportHtml() {
   }
   if (!SavePageDialog->execute()) return;
   const QString name = SavePageDialog->fileName;
-  if (!imported_.isEmpty() && SameFile(pathOf(name), pathOf(imported_))) {
+  if (replacesImportedSource(name)) {
     showError(QString("Cannot create file \"%1\". The page would replace the source that was imported").arg(name));
     return;
   }
   // The page of this text, as the console tool writes it, made and written
   // away from the window.
-  const std::string title = imported_.isEmpty() ? "未命名" : QFileInfo(imported_).fileName().toStdString();
+  const std::string title = imported_.isEmpty() ? "未命名" : QFileInfo(imported_.back()).fileName().toStdString();
   busy_->start(
       [raw = std::move(raw), title, path = pathOf(name), &profile = profile_](const std::stop_token& stop) mutable {
         return WriteSourcePage(std::move(raw), title, path, profile, stop);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QWidget>
 
 #include "analyzer_profile.h"
@@ -86,6 +87,8 @@ class TForm1 : public QWidget {
   // Shows in the editor where a line of the Results list comes from, or says
   // in the status line why it cannot.
   void showSourceOf(DocSpan span);
+  // True when writing `name` would replace a source imported in this run.
+  bool replacesImportedSource(const QString& name) const;
   void showWriteFailure(const WrittenFile& written, const QString& name);
 
   // Shows an error the way every command does: stop icon, the application
@@ -96,7 +99,9 @@ class TForm1 : public QWidget {
   const AnalyzerProfile& profile_;
   UserDialogs& dialogs_;
   BusyWork* busy_;
-  QString imported_;  // the file last imported: the report never replaces it
+  // Every file imported since the start, the last one last: no report or page
+  // ever replaces one of them.
+  QStringList imported_;
 };
 
 // The text of an error box: a full stop is added when the last character

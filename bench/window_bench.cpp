@@ -5,7 +5,8 @@
 // same run, beside which the import and compile are measured. Then the edits
 // of a learner after 编译 on 50 MB: a keystroke where the compile left the
 // view, one at the top, one at the end again, and an undo, each from the key
-// to a window that has painted again and waits for the next event.
+// to a window that has painted again and waits for the next event; and how
+// long the work of a 50 MB compile goes on once Escape has cancelled it.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,43 @@ void editAfterCompile(benchmark::State& state, const std::string& text) {
   fs::remove(file);
 }
 
+// A compile of the text cancelled with Escape at several moments of its work:
+// the window is free at once; how long the worker still takes to give up,
+// which is as long as quitting would wait for it.
+void cancelCompile(benchmark::State& state, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("no such sources on this machine");
+    return;
+  }
+  const fs::path file = fs::temp_directory_path() / "window-bench-cancel.pas";
+  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  double longest = 0;
+  for (auto _ : state) {
+    ScriptedDialogs dialogs;
+    TForm1 form(kPaslexProfile, dialogs);
+    form.show();
+    dialogs.answer(QString::fromStdString(file.string()));
+    form.Button1->click();
+    settle(form);
+    for (const int after : {200, 1000, 2000, 3000}) {
+      form.Button3->click();
+      QElapsedTimer timer;
+      timer.start();
+      while (timer.elapsed() < after && form.busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+      if (!form.busy()) continue;  // done before
+      timer.restart();
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(form.RichEdit1, &escape);
+      if (form.busy()) state.SkipWithError("Escape did not free the window");
+      QThreadPool::globalInstance()->waitForDone();
+      longest = std::max(longest, seconds(timer));
+    }
+    state.SetIterationTime(longest);
+  }
+  state.counters["worker_gives_up_ms"] = longest * 1e3;
+  fs::remove(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +241,10 @@ int main(int argc, char** argv) {
     editAfterCompile(s, FreePascalPrefix(std::size_t{50} << 20));
   })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+  benchmark::RegisterBenchmark("CancelCompile/FreePascal50MB", [](benchmark::State& s) {
+    cancelCompile(s, FreePascalPrefix(std::size_t{50} << 20));
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
   benchmark::Initialize(&argc, argv);
   Figures figures;
   benchmark::RunSpecifiedBenchmarks(&figures);
@@ -220,5 +263,7 @@ int main(int argc, char** argv) {
   for (const char* figure : {"keystroke_ms", "keystroke_at_top_ms", "keystroke_at_end_after_top_ms", "undo_ms"})
     figures.floor(std::string(figure) + ", milliseconds", figures.value("EditAfterCompile/FreePascal50MB", figure), 100,
                   true);
+  std::printf("\nA compile of 50 MB cancelled with Escape, the longest the worker went on:\n");
+  figures.floor("milliseconds", figures.value("CancelCompile/FreePascal50MB", "worker_gives_up_ms"), 1000, true);
   return 0;
 }

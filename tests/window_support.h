@@ -122,9 +122,11 @@ inline double regularInk(const QFont& font, QChar character) {
 // character of the lines that show whole, in order, one letter told by the
 // pixels of its place: 'n' navy, 'g' green, 'B' black and bold (half again as
 // much ink as the character has in the regular weight), '.' black and
-// regular, ' ' a space or nothing painted; '|' ends a line. The selection is
-// left off first (the cursor stays where it was) and the cursor not painted,
-// the view staying where it is.
+// regular, ' ' a space or nothing painted; '|' ends a line. Ink is told on
+// the red channel, which black, navy and green all leave at 0: text in a
+// colour with much red (a rich-text file's red) shows as nothing. The
+// selection is left off first (the cursor stays where it was) and the cursor
+// not painted, the view staying where it is.
 //   "{c} x := 12;" compiled in paslex  ->  "nnn . .. gg."
 inline QString paintedMarks(SourceEditor* editor) {
   QTextCursor cursor = editor->textCursor();

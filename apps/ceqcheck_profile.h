@@ -8,7 +8,7 @@
 // "==" instead.
 inline constexpr AnalyzerProfile kCeqcheckProfile{
     .id = "ceqcheck",
-    .scan = kIfScan,
+    .scan = &kIfScan,
     .preciseScan = nullptr,
     .marksSource = false,
     .applicationTitle = "C语言‘==’错误分析器",

@@ -6,7 +6,7 @@
 // paslex: the Pascal lexical analyser.
 inline constexpr AnalyzerProfile kPaslexProfile{
     .id = "paslex",
-    .scan = kPascalScan,
+    .scan = &kPascalScan,
     .preciseScan = nullptr,
     .marksSource = true,
     .applicationTitle = "词法分析器",

@@ -2,16 +2,22 @@
 // the first 1, 10 and 50 MB of the Free Pascal sources (then on generated
 // text), from the click to a window that has painted again; the peak memory
 // of each; and a bare QPlainTextEdit::setPlainText of the same text in the
-// same run, beside which the import and compile are measured.
+// same run, beside which the import and compile are measured. Then the edits
+// of a learner after 编译 on 50 MB: a keystroke where the compile left the
+// view, one at the top, one at the end again, and an undo, each from the key
+// to a window that has painted again and waits for the next event; and how
+// long the work of a 50 MB compile goes on once Escape has cancelled it.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +54,28 @@ double peakBytes() {
 
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
+// Until the window has done what it was asked, its work away from the
+// window included, and painted.
+void settle(TForm1& form) {
+  QApplication::processEvents();
+  while (form.busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  form.RichEdit1->viewport()->repaint();
+}
+
+// Presses a key on the editor as a user does, and returns the seconds until
+// the window answers again: the key handled, the editor painted, no event
+// left waiting.
+double press(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  QElapsedTimer timer;
+  timer.start();
+  QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(form.RichEdit1, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(form.RichEdit1, &up);
+  settle(form);
+  return seconds(timer);
+}
+
 void importAndCompile(benchmark::State& state, const std::string& text) {
   if (text.empty()) {
     state.SkipWithError("no such sources on this machine");
@@ -68,12 +96,12 @@ void importAndCompile(benchmark::State& state, const std::string& text) {
       timer.start();
       dialogs.answer(QString::fromStdString(file.string()));
       form.Button1->click();
-      QApplication::processEvents();
+      settle(form);
       const double imported = seconds(timer);
 
       timer.restart();
       form.Button3->click();
-      QApplication::processEvents();
+      settle(form);
       const double compiled = seconds(timer);
 
       if (form.Memo2->document()->blockCount() < 2) state.SkipWithError("nothing was analysed");
@@ -106,6 +134,87 @@ void importAndCompile(benchmark::State& state, const std::string& text) {
   fs::remove(file);
 }
 
+// Import and compile, then the edits; the figures in milliseconds.
+void editAfterCompile(benchmark::State& state, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("no such sources on this machine");
+    return;
+  }
+  const fs::path file = fs::temp_directory_path() / "window-bench-edit.pas";
+  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  double typed = 0, typedAtTop = 0, typedAfterScroll = 0, undone = 0;
+  for (auto _ : state) {
+    ScriptedDialogs dialogs;
+    TForm1 form(kPaslexProfile, dialogs);
+    form.show();
+    QApplication::processEvents();
+    dialogs.answer(QString::fromStdString(file.string()));
+    form.Button1->click();
+    settle(form);
+    form.Button3->click();
+    settle(form);
+    if (form.Memo2->document()->blockCount() < 2) state.SkipWithError("nothing was analysed");
+    form.RichEdit1->setFocus();
+
+    press(form, Qt::Key_Right);  // off the selection the compile left
+    const double atView = press(form, Qt::Key_X, Qt::NoModifier, "x");
+    press(form, Qt::Key_Home, Qt::ControlModifier);
+    const double atTop = press(form, Qt::Key_X, Qt::NoModifier, "x");
+    press(form, Qt::Key_End, Qt::ControlModifier);  // back to the end, having seen the top
+    const double afterScroll = press(form, Qt::Key_X, Qt::NoModifier, "x");
+    const double undo = press(form, Qt::Key_Z, Qt::ControlModifier);
+    state.SetIterationTime(atView + atTop + afterScroll + undo);
+    typed += atView;
+    typedAtTop += atTop;
+    typedAfterScroll += afterScroll;
+    undone += undo;
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["keystroke_ms"] = typed / runs * 1e3;
+  state.counters["keystroke_at_top_ms"] = typedAtTop / runs * 1e3;
+  state.counters["keystroke_at_end_after_top_ms"] = typedAfterScroll / runs * 1e3;
+  state.counters["undo_ms"] = undone / runs * 1e3;
+  state.counters["source_MB"] = static_cast<double>(text.size()) / 1e6;
+  fs::remove(file);
+}
+
+// A compile of the text cancelled with Escape at several moments of its work:
+// the window is free at once; how long the worker still takes to give up,
+// which is as long as quitting would wait for it.
+void cancelCompile(benchmark::State& state, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("no such sources on this machine");
+    return;
+  }
+  const fs::path file = fs::temp_directory_path() / "window-bench-cancel.pas";
+  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  double longest = 0;
+  for (auto _ : state) {
+    ScriptedDialogs dialogs;
+    TForm1 form(kPaslexProfile, dialogs);
+    form.show();
+    dialogs.answer(QString::fromStdString(file.string()));
+    form.Button1->click();
+    settle(form);
+    for (const int after : {200, 1000, 2000, 3000}) {
+      form.Button3->click();
+      QElapsedTimer timer;
+      timer.start();
+      while (timer.elapsed() < after && form.busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+      if (!form.busy()) continue;  // done before
+      timer.restart();
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(form.RichEdit1, &escape);
+      if (form.busy()) state.SkipWithError("Escape did not free the window");
+      QThreadPool::globalInstance()->waitForDone();
+      longest = std::max(longest, seconds(timer));
+    }
+    state.SetIterationTime(longest);
+  }
+  state.counters["worker_gives_up_ms"] = longest * 1e3;
+  fs::remove(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +237,14 @@ int main(int argc, char** argv) {
     importAndCompile(s, GeneratedPascal(std::size_t{10} << 20));
   })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+  benchmark::RegisterBenchmark("EditAfterCompile/FreePascal50MB", [](benchmark::State& s) {
+    editAfterCompile(s, FreePascalPrefix(std::size_t{50} << 20));
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+  benchmark::RegisterBenchmark("CancelCompile/FreePascal50MB", [](benchmark::State& s) {
+    cancelCompile(s, FreePascalPrefix(std::size_t{50} << 20));
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
   benchmark::Initialize(&argc, argv);
   Figures figures;
   benchmark::RunSpecifiedBenchmarks(&figures);
@@ -142,5 +259,11 @@ int main(int argc, char** argv) {
   for (const char* size : {"1MB", "10MB", "50MB"})
     figures.floor(std::string(size) + ", import and compile / bare setPlainText (aim)",
                   figures.value(std::string("ImportAndCompile/FreePascal") + size, "per_bare"), 2.5, true);
+  std::printf("\nAn edit after 编译 on 50 MB, from the key to a window that answers again:\n");
+  for (const char* figure : {"keystroke_ms", "keystroke_at_top_ms", "keystroke_at_end_after_top_ms", "undo_ms"})
+    figures.floor(std::string(figure) + ", milliseconds", figures.value("EditAfterCompile/FreePascal50MB", figure), 100,
+                  true);
+  std::printf("\nA compile of 50 MB cancelled with Escape, the longest the worker went on:\n");
+  figures.floor("milliseconds", figures.value("CancelCompile/FreePascal50MB", "worker_gives_up_ms"), 1000, true);
   return 0;
 }

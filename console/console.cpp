@@ -112,7 +112,7 @@ class Analyst {
           const DiagnosticColors* colors)
       : profile_(profile),
         options_(options),
-        scan_(options.precise && profile.preciseScan ? *profile.preciseScan : profile.scan),
+        scan_(profile.scanFor(options.precise)),
         several_(several),
         sarif_(sarif),
         colors_(colors) {}
@@ -227,7 +227,7 @@ class Analyst {
 class Console {
  public:
   Console(const AnalyzerProfile& profile, Options options) : profile_(profile), options_(std::move(options)) {
-    const Scan& scan = options_.precise && profile.preciseScan ? *profile.preciseScan : profile.scan;
+    const Scan& scan = profile.scanFor(options_.precise);
     sarif_ = {profile_.consoleName, ANALYZERS_VERSION, scan.rules};
     const bool colored = options_.color == Color::Always ||
                          (options_.color == Color::Auto && ::isatty(STDOUT_FILENO) == 1 && !options_.output);

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool holdsBreak(std::string_view line) { return FindEitherByte(line, 0, '\r', '\n') != line.size(); }
-
 // Copies a few bytes, as most tokens and labels are, without a call: pieces
 // of fixed size that may overlap.
 inline char* copyShort(char* to, std::string_view bytes) {
@@ -78,7 +76,7 @@ void ReportWriter::putLine(std::string_view first, std::string_view second) {
 void ReportWriter::addLine(std::string_view line, SourceSpan) {
   if (form_ == ReportForm::Gb18030) {
     // Most lines hold no line break: those are written as they stand.
-    if (!holdsBreak(line))
+    if (!HoldsLineBreak(line))
       putLine(line, {});
     else
       ForEachShownLine(line, [&](std::string_view shown) { putLine(shown, {}); });
@@ -95,7 +93,7 @@ void ReportWriter::addLine(std::string_view line, SourceSpan) {
 }
 
 void ReportWriter::addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) {
-  if (form_ != ReportForm::Gb18030 || holdsBreak(token) || holdsBreak(label))
+  if (form_ != ReportForm::Gb18030 || HoldsLineBreak(token) || HoldsLineBreak(label))
     return LineSink::addLabelledLine(token, label, from);
   putLine(token, label);
 }

@@ -22,6 +22,10 @@
 // Saved, every shown line is followed by CR LF, in GB18030; for a terminal,
 // by LF, in UTF-8.
 
+// True when a scan line holds a break of its own (a CR or an LF), which the
+// list shows as more than one line.
+inline bool HoldsLineBreak(std::string_view line) { return FindEitherByte(line, 0, '\r', '\n') != line.size(); }
+
 // Calls visit(part) for each line that the list shows for a scan line.
 template <typename Visit>
 void ForEachShownLine(std::string_view line, Visit&& visit) {

@@ -10,7 +10,7 @@
 struct AnalyzerProfile {
   std::string_view id;  // the program's name: desktop entry, icon
   // The analysis run by the compile command and by the console tool.
-  const Scan& scan;
+  const Scan* scan;
   // A second, more precise analysis the user may choose instead (the
   // window's "精确检查", the console's --precise); null when there is none.
   const Scan* preciseScan;
@@ -40,4 +40,7 @@ struct AnalyzerProfile {
   std::string_view purpose;      // one line for --help
   // What a folder is searched for, compared without case: ".pas .pp".
   std::string_view sourceExtensions;
+
+  // The scan to run: the precise one when it is asked for and there is one.
+  const Scan& scanFor(bool precise) const { return precise && preciseScan != nullptr ? *preciseScan : *scan; }
 };

@@ -4,6 +4,12 @@
 // pictures of the editor's text as it is shown.
 
 #include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QString>
 #include <QTextCharFormat>
 #include <QtTest>
@@ -30,6 +36,22 @@ struct Window {
   TForm1 form;
 };
 
+// Waits until the window's command has done its work, which it does away
+// from the window; true unless that took more than a minute.
+inline bool workDone(TForm1& form) {
+  if (!form.busy()) return true;
+  QSignalSpy finished(&form, &TForm1::workFinished);
+  return finished.wait(60000) || !form.busy();
+}
+
+// Clicks a command button, as a user does, and waits until its work is done.
+inline void press(QPushButton* button) {
+  button->click();
+  auto* form = qobject_cast<TForm1*>(button->window());
+  QVERIFY(form != nullptr);
+  QVERIFY(workDone(*form));
+}
+
 // One character per position of the editor's text as it is shown: '|' for a
 // line break, else '.', 'n' navy or 'g' green for colours, and '.' or 'B' for
 // bold.
@@ -53,6 +75,105 @@ inline QString colorsOf(const SourceEditor* editor) {
 inline QString boldOf(const SourceEditor* editor) {
   return pictureOf(editor,
                    [](const QTextCharFormat& format) { return QChar(format.fontWeight() == QFont::Bold ? u'B' : u'.'); });
+}
+
+// How a character is painted, told by its pixels.
+struct PaintedCharacter {
+  double ink = 0;    // the sum, over its pixels, of how far red is from white
+  double navy = 0;   // of how far blue is above red: a navy pixel's is half its ink
+  double green = 0;  // of how far green is above red
+};
+
+// The pixels of one character's place in a picture.
+inline PaintedCharacter paintedIn(const QImage& image, const QRect& box) {
+  PaintedCharacter painted;
+  const QRect inside = box & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      painted.ink += 255 - qRed(pixel);
+      painted.navy += std::max(0, qBlue(pixel) - qRed(pixel));
+      painted.green += std::max(0, qGreen(pixel) - qRed(pixel));
+    }
+  }
+  return painted;
+}
+
+// The ink of a character painted alone in black, in the regular weight of
+// a font: what a character that is not bold shows.
+inline double regularInk(const QFont& font, QChar character) {
+  static QHash<QPair<QString, QChar>, double> known;
+  const auto key = qMakePair(font.toString(), character);
+  if (const auto found = known.find(key); found != known.end()) return *found;
+  QFont regular = font;
+  regular.setWeight(QFont::Normal);
+  const QFontMetrics metrics(regular);
+  QImage image(metrics.horizontalAdvance(character) + 8, metrics.height() + 8, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(regular);
+  painter.setPen(Qt::black);
+  painter.drawText(QPointF(4, 4 + metrics.ascent()), QString(character));
+  painter.end();
+  return known[key] = paintedIn(image, image.rect()).ink;
+}
+
+// The editor as it is painted: its viewport grabbed once shown, and for each
+// character of the lines that show whole, in order, one letter told by the
+// pixels of its place: 'n' navy, 'g' green, 'B' black and bold (half again as
+// much ink as the character has in the regular weight), '.' black and
+// regular, ' ' a space or nothing painted; '|' ends a line. Ink is told on
+// the red channel, which black, navy and green all leave at 0: text in a
+// colour with much red (a rich-text file's red) shows as nothing. The
+// selection is left off first (the cursor stays where it was) and the cursor
+// not painted, the view staying where it is.
+//   "{c} x := 12;" compiled in paslex  ->  "nnn . .. gg."
+inline QString paintedMarks(SourceEditor* editor) {
+  QTextCursor cursor = editor->textCursor();
+  if (cursor.hasSelection()) {
+    const int top = editor->verticalScrollBar()->value();
+    const int left = editor->horizontalScrollBar()->value();
+    cursor.clearSelection();
+    editor->setTextCursor(cursor);
+    editor->verticalScrollBar()->setValue(top);
+    editor->horizontalScrollBar()->setValue(left);
+  }
+  const int cursorWidth = editor->cursorWidth();
+  editor->setCursorWidth(0);
+  const QImage image = editor->viewport()->grab().toImage();
+  editor->setCursorWidth(cursorWidth);
+
+  const QTextDocument* document = editor->document();
+  const int last = document->characterCount() - 1;
+  const QRect view = editor->viewport()->rect();
+  const auto placeOf = [&](int position) {
+    QTextCursor at(editor->document());
+    at.setPosition(position);
+    return editor->cursorRect(at);
+  };
+  QString picture;
+  for (int position = editor->cursorForPosition(QPoint(0, 0)).block().position(); position < last; ++position) {
+    const QRect place = placeOf(position);
+    if (place.top() < 0) continue;
+    if (place.bottom() > view.bottom()) break;
+    const QChar character = document->characterAt(position);
+    if (character == QChar::ParagraphSeparator || character == QChar::LineSeparator) {
+      picture += u'|';
+      continue;
+    }
+    const QRect box(QPoint(place.left(), place.top()), QPoint(placeOf(position + 1).left() - 1, place.bottom()));
+    if (box.left() < 0 || box.right() > view.right()) continue;  // scrolled sideways out of view
+    const PaintedCharacter painted = paintedIn(image, box);
+    if (character.isSpace() || painted.ink < 3 * 255)
+      picture += u' ';  // nothing of its own; what shows there is its neighbours' overhang
+    else if (painted.navy > 0.3 * painted.ink)
+      picture += u'n';
+    else if (painted.green > 0.3 * painted.ink)
+      picture += u'g';
+    else
+      picture += painted.ink > 1.25 * regularInk(editor->font(), character) ? u'B' : u'.';
+  }
+  return picture;
 }
 
 inline QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }

@@ -204,7 +204,7 @@ class WindowTest : public QObject {
     Window w(kPaslexProfile);
     w.form.Memo2->setPlainText("results of an earlier compile");
     w.form.RichEdit1->setPlainText(text);
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(w.dialogs.boxes.size(), 1u);
     QCOMPARE(w.dialogs.boxes[0].text, QString("请输入源代码"));
     QCOMPARE(w.dialogs.boxes[0].caption, QString("提示"));
@@ -231,11 +231,11 @@ class WindowTest : public QObject {
     QFETCH(QString, results);
     Window w(profileNamed(program));
     w.form.RichEdit1->setPlainText(source);
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QCOMPARE(w.form.Memo2->toPlainText(), results);
     // A second compile starts from an empty list.
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(w.form.Memo2->toPlainText(), results);
     QCOMPARE(w.form.RichEdit1->toPlainText(), source);
   }
@@ -251,7 +251,7 @@ class WindowTest : public QObject {
     }
     results += "分析完毕！";
     w.form.RichEdit1->setPlainText(source);
-    w.form.Button3->click();
+    press(w.form.Button3);
     QApplication::processEvents();
     ResultsList* list = w.form.Memo2;
     QCOMPARE(list->toPlainText(), results);
@@ -272,7 +272,7 @@ class WindowTest : public QObject {
     cursor.insertText("插入的一行\n");
     TempDir dir;
     w.dialogs.answer(QString::fromStdString(dir.file("r.txt")));
-    w.form.Button2->click();
+    press(w.form.Button2);
     QString want = results;
     want.insert(want.indexOf("a20000 "), "插入的一行\n");
     want.replace("\n", "\r\n");
@@ -296,7 +296,7 @@ class WindowTest : public QObject {
     QFETCH(QString, bold);
     Window w(kPaslexProfile);
     w.form.RichEdit1->setPlainText(source);
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(colorsOf(w.form.RichEdit1), colors);
     QCOMPARE(boldOf(w.form.RichEdit1), bold);
     QCOMPARE(w.form.RichEdit1->toPlainText(), source);
@@ -305,11 +305,11 @@ class WindowTest : public QObject {
   void selectionRestsOnTheLastMark() {
     Window w(kPaslexProfile);
     w.form.RichEdit1->setPlainText("begin {c}");
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(w.form.RichEdit1->textCursor().selectionStart(), 8);
     QCOMPARE(w.form.RichEdit1->textCursor().selectionEnd(), 9);
     w.form.RichEdit1->setPlainText("{c} 中begin;");
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(w.form.RichEdit1->textCursor().selectedText(), QString("begin"));
   }
 
@@ -318,7 +318,7 @@ class WindowTest : public QObject {
     // an edit made after it leaves none of the mark-up on other characters.
     Window w(kPaslexProfile);
     w.form.RichEdit1->setPlainText("{c} begin 'x'");
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(colorsOf(w.form.RichEdit1), QString("nnn.......ggg"));
     QVERIFY(!w.form.RichEdit1->document()->isUndoAvailable());
     QTextCursor cursor(w.form.RichEdit1->document());
@@ -347,8 +347,8 @@ class WindowTest : public QObject {
     WriteFileBytes(dir.file("a.src"), "a");
     w.dialogs.answer(QString::fromStdString(dir.file("a.src")));
     w.dialogs.answer(std::nullopt);
-    w.form.Button1->click();
-    w.form.Button1->click();
+    press(w.form.Button1);
+    press(w.form.Button1);
     QCOMPARE(w.dialogs.shown.size(), 2u);
     for (const ScriptedDialogs::Shown& shown : w.dialogs.shown) {
       QCOMPARE(shown.kind, FileDialog::Kind::Open);
@@ -379,7 +379,7 @@ class WindowTest : public QObject {
     WriteFileBytes(dir.file("s.txt"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     w.form.Memo2->setPlainText("untouched");
     w.dialogs.answer(QString::fromStdString(dir.file("s.txt")));
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QCOMPARE(w.form.RichEdit1->toPlainText(), text);
     QCOMPARE(w.form.Memo2->toPlainText(), QString("untouched"));
@@ -396,7 +396,7 @@ class WindowTest : public QObject {
                    "\\f0\\fs24 {\\b begin} {\\i x}{\\ul y}{\\strike z}{\\cf1 r}{\\f1\\fs40 c}\\par "
                    "{\\cf1 \\'d6\\'d0}{\\i\\cf1 \\{k\\}}\\par}");
     w.dialogs.answer(QString::fromStdString(dir.file("f.rtf")));
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QTextDocument* document = w.form.RichEdit1->document();
     QCOMPARE(w.form.RichEdit1->toPlainText(), QString("begin xyzrc\n中{k}\n"));
@@ -414,7 +414,7 @@ class WindowTest : public QObject {
 
     // The scan changes colour and bold only: the braces make a comment, navy
     // now, and stay italic.
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(w.form.Memo2->toPlainText(), QString("begin   关键字\nxyzrc   标识符\n分析完毕！"));
     QCOMPARE(format(14).foreground().color(), QColor(0, 0, 128));
     QVERIFY(format(14).fontItalic());
@@ -435,9 +435,9 @@ class WindowTest : public QObject {
     TempDir dir;
     WriteFileBytes(dir.file("p.txt"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     w.dialogs.answer(QString::fromStdString(dir.file("p.txt")));
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.form.RichEdit1->toPlainText(), QString("{注释}s:='中文';\n(*说明*)begin end"));
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(w.form.Memo2->toPlainText(),
              QString("s   标识符\n:=   赋值运算符\n中文   常量字符串\n;   分隔符\nbegin   关键字\nend   关键字\n分析完毕！"));
     QCOMPARE(colorsOf(w.form.RichEdit1), QString("nnnn...gggg.|nnnnnn"));
@@ -465,7 +465,7 @@ class WindowTest : public QObject {
     QFETCH(QString, text);
     Window rich(kPaslexProfile);
     rich.dialogs.answer(TEST_DATA_DIR "/rtf/" + sample);
-    rich.form.Button1->click();
+    press(rich.form.Button1);
     QCOMPARE(rich.dialogs.boxes.size(), 0u);
     QString shown = rich.form.RichEdit1->document()->toRawText();
     shown.replace(QChar::ParagraphSeparator, u'\n');
@@ -475,9 +475,9 @@ class WindowTest : public QObject {
     WriteFileBytes(dir.file("plain.txt"), text.toStdString());
     Window plain(kPaslexProfile);
     plain.dialogs.answer(QString::fromStdString(dir.file("plain.txt")));
-    plain.form.Button1->click();
-    rich.form.Button3->click();
-    plain.form.Button3->click();
+    press(plain.form.Button1);
+    press(rich.form.Button3);
+    press(plain.form.Button3);
     QVERIFY(rich.form.Memo2->document()->blockCount() > 1);
     QCOMPARE(rich.form.Memo2->toPlainText(), plain.form.Memo2->toPlainText());
   }
@@ -486,13 +486,13 @@ class WindowTest : public QObject {
     const QString data = TEST_DATA_DIR "/rtf/";
     Window rich(kPaslexProfile);
     rich.dialogs.answer(data + "word_pascal.rtf");
-    rich.form.Button1->click();
+    press(rich.form.Button1);
     Window plain(kPaslexProfile);
     plain.dialogs.answer(data + "word_pascal.pas");
-    plain.form.Button1->click();
+    press(plain.form.Button1);
     QVERIFY(rich.form.RichEdit1->toPlainText().contains("这是一个注释"));
-    rich.form.Button3->click();
-    plain.form.Button3->click();
+    press(rich.form.Button3);
+    press(plain.form.Button3);
     QVERIFY(plain.form.Memo2->toPlainText().contains("相等   常量字符串"));
     QCOMPARE(rich.form.Memo2->toPlainText(), plain.form.Memo2->toPlainText());
   }
@@ -531,7 +531,7 @@ class WindowTest : public QObject {
     for (const auto& c : cases) {
       Window w(kCeqcheckProfile);
       w.form.RichEdit1->setPlainText("if (a = b) keep();");
-      w.form.Button3->click();
+      press(w.form.Button3);
       QTextCursor bold(w.form.RichEdit1->document());
       bold.setPosition(11);
       bold.setPosition(15, QTextCursor::KeepAnchor);
@@ -543,7 +543,7 @@ class WindowTest : public QObject {
         QVERIFY(std::filesystem::exists(c.path.toStdString()));
         w.dialogs.afterConfirm = [&] { std::filesystem::remove(c.path.toStdString()); };
       }
-      w.form.Button1->click();
+      press(w.form.Button1);
       QCOMPARE(w.dialogs.boxes.size(), 1u);
       QCOMPARE(w.dialogs.boxes[0].text, c.error);
       QCOMPARE(w.dialogs.boxes[0].caption, QString("C语言‘==’错误分析器"));
@@ -569,7 +569,7 @@ class WindowTest : public QObject {
     TempDir dir;
     WriteFileBytes(dir.file("s.txt"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     w.dialogs.answer(QString::fromStdString(dir.file("s.txt")));
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QCOMPARE(w.form.RichEdit1->toPlainText(), text);
   }
@@ -593,7 +593,7 @@ class WindowTest : public QObject {
     TempDir dir;
     WriteFileBytes(dir.file("s.rtf"), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     w.dialogs.answer(QString::fromStdString(dir.file("s.rtf")));
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QCOMPARE(w.form.RichEdit1->toPlainText(), text);
   }
@@ -606,11 +606,11 @@ class WindowTest : public QObject {
     std::filesystem::create_directory(folder);
     WriteFileBytes(folder + "/程序.pas", Gbk("{注释} x := 1;"));
     w.dialogs.answer(QString::fromStdString(folder + "/程序.pas"));
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.form.RichEdit1->toPlainText(), QString("{注释} x := 1;"));
-    w.form.Button3->click();
+    press(w.form.Button3);
     w.dialogs.answer(QString::fromStdString(folder + "/报告"));
-    w.form.Button2->click();
+    press(w.form.Button2);
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QCOMPARE(bytesOf(ReadFileBytes(folder + "/报告.txt")),
              bytesOf(Gbk("x   标识符\r\n:=   赋值运算符\r\n1   常数\r\n;   分隔符\r\n分析完毕！\r\n")));
@@ -621,7 +621,7 @@ class WindowTest : public QObject {
     w.form.RichEdit1->setPlainText("x");
     w.form.OpenDialog1->fileName = "/somewhere/a.txt";
     w.dialogs.answer(std::nullopt);
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.form.RichEdit1->toPlainText(), QString("x"));
     QCOMPARE(w.form.OpenDialog1->fileName, QString("/somewhere/a.txt"));
     QCOMPARE(w.dialogs.boxes.size(), 0u);
@@ -645,7 +645,7 @@ class WindowTest : public QObject {
     TempDir dir;
     const QString folder = QString::fromStdString(dir.path()) + "/";
     w.dialogs.answer(folder + chosen);
-    w.form.Button2->click();
+    press(w.form.Button2);
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     QVERIFY(QFile::exists(folder + written));
     QCOMPARE(QFile(folder + written).size(), 0);  // an empty list gives an empty file
@@ -659,7 +659,7 @@ class WindowTest : public QObject {
     w.dialogs.answer(std::nullopt);
     w.dialogs.answer(QString::fromStdString(dir.file("r")));
     w.dialogs.answer(std::nullopt);
-    for (int i = 0; i < 3; ++i) w.form.Button2->click();
+    for (int i = 0; i < 3; ++i) press(w.form.Button2);
     QCOMPARE(w.dialogs.shown.size(), 3u);
     QCOMPARE(w.dialogs.shown[0].filter, QString());
     QCOMPARE(w.dialogs.shown[1].filter, QString());
@@ -671,8 +671,8 @@ class WindowTest : public QObject {
     Window c(kCeqcheckProfile);
     c.dialogs.answer(QString::fromStdString(dir.file("c")));
     c.dialogs.answer(std::nullopt);
-    c.form.Button2->click();
-    c.form.Button2->click();
+    press(c.form.Button2);
+    press(c.form.Button2);
     QCOMPARE(c.dialogs.shown[1].filter, QString());
   }
 
@@ -681,9 +681,9 @@ class WindowTest : public QObject {
     TempDir dir;
     WriteFileBytes(dir.file("r.txt"), "an older report that is longer than the new one");
     w.form.RichEdit1->setPlainText("{注释} s := 'abc\nbegin");
-    w.form.Button3->click();
+    press(w.form.Button3);
     w.dialogs.answer(QString::fromStdString(dir.file("r.txt")));
-    w.form.Button2->click();
+    press(w.form.Button2);
     const std::string want = Gbk(
         "s   标识符\r\n:=   赋值运算符\r\n'abc\r\n   错误引用的常量字符串\r\nbegin   关键字\r\n分析完毕！\r\n");
     QCOMPARE(bytesOf(ReadFileBytes(dir.file("r.txt"))), bytesOf(want));
@@ -691,7 +691,7 @@ class WindowTest : public QObject {
     // What the user typed into the list is written as it stands.
     w.form.Memo2->setPlainText("手写的一行\nsecond line\n");
     w.dialogs.answer(QString::fromStdString(dir.file("r.txt")));
-    w.form.Button2->click();
+    press(w.form.Button2);
     QCOMPARE(bytesOf(ReadFileBytes(dir.file("r.txt"))), bytesOf(Gbk("手写的一行\r\nsecond line\r\n")));
   }
 
@@ -722,7 +722,7 @@ class WindowTest : public QObject {
       ::getrlimit(RLIMIT_FSIZE, &before);
       const rlimit limit{c.fileSizeLimit, before.rlim_max};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      w.form.Button2->click();
+      press(w.form.Button2);
       ::setrlimit(RLIMIT_FSIZE, &before);
       QCOMPARE(w.dialogs.boxes.size(), 1u);
       QCOMPARE(w.dialogs.boxes[0].text, c.error);

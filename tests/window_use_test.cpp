@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -59,7 +61,7 @@ QString importInto(Window& w, const TempDir& dir, const std::string& name, std::
   WriteFileBytes(dir.file(name), bytes);
   const QString path = QString::fromStdString(dir.file(name));
   w.dialogs.answer(path);
-  w.form.Button1->click();
+  press(w.form.Button1);
   return path;
 }
 
@@ -80,7 +82,7 @@ class WindowUseTest : public QObject {
     Window w(kPaslexProfile);
     TempDir dir;
     importInto(w, dir, "a.pas", "begin {c} x := 'y'; end");
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(boldOf(w.form.RichEdit1), QString("BBBBB...............BBB"));
     // The same file again, then another: no mark-up, no bold, nothing typed in bold.
     for (const char* name : {"a.pas", "b.pas"}) {
@@ -113,12 +115,12 @@ class WindowUseTest : public QObject {
   void staleMarkUpGoesWithTheNextCompile() {
     Window w(kPaslexProfile);
     w.form.RichEdit1->setPlainText("x := 12; { note } begin");
-    w.form.Button3->click();
+    press(w.form.Button3);
     QCOMPARE(colorsOf(w.form.RichEdit1), QString(".....gg..nnnnnnnn"));
     QTextCursor brace(w.form.RichEdit1->document());
     brace.setPosition(9);
     brace.deleteChar();  // the "{"
-    w.form.Button3->click();
+    press(w.form.Button3);
     QVERIFY(w.form.Memo2->toPlainText().contains("note   标识符\n}特殊字符"));
     QCOMPARE(colorsOf(w.form.RichEdit1), QString(".....gg"));
     QCOMPARE(boldOf(w.form.RichEdit1), QString(".................BBBBB"));
@@ -144,16 +146,16 @@ class WindowUseTest : public QObject {
     TempDir dir;
     Window w(kPaslexProfile);
     importInto(w, dir, "s.pas", source.toStdString());
-    w.form.Button3->click();
+    press(w.form.Button3);
     QTextCursor cursor(w.form.RichEdit1->document());
     cursor.setPosition(position);
     cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
     cursor.insertText(typed);
-    w.form.Button3->click();
+    press(w.form.Button3);
 
     Window fresh(kPaslexProfile);
     importInto(fresh, dir, "edited.pas", w.form.RichEdit1->toPlainText().toStdString());
-    fresh.form.Button3->click();
+    press(fresh.form.Button3);
     QCOMPARE(shownText(w.form.RichEdit1), shownText(fresh.form.RichEdit1));
     QCOMPARE(w.form.Memo2->toPlainText(), fresh.form.Memo2->toPlainText());
     QCOMPARE(w.form.RichEdit1->textCursor().selectedText(), fresh.form.RichEdit1->textCursor().selectedText());
@@ -163,11 +165,11 @@ class WindowUseTest : public QObject {
     Window w(kPaslexProfile);
     TempDir dir;
     importInto(w, dir, "r.rtf", "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}{\\i\\cf1 abc \\{x\\} def} 12\\par}");
-    w.form.Button3->click();
+    press(w.form.Button3);
     QTextCursor cursor(w.form.RichEdit1->document());
     cursor.setPosition(0);
     cursor.insertText("q ");  // typed in the red italic's format
-    w.form.Button3->click();
+    press(w.form.Button3);
     SourceEditor* e = w.form.RichEdit1;
     QCOMPARE(e->shownFormat(2).foreground().color(), QColor(255, 0, 0));  // "a": the file's red
     QVERIFY(e->shownFormat(2).fontItalic());
@@ -176,18 +178,24 @@ class WindowUseTest : public QObject {
     QCOMPARE(e->shownFormat(15).foreground().color(), QColor(0, 128, 0));  // "12"
   }
 
-  void exportOverTheImportedFileIsRefused_data() {
+  void exportOverAnImportedFileIsRefused_data() {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("target");  // as typed into the save dialog
-    QTest::newRow("ceqcheck, the same name") << "ceqcheck" << "demo.c" << "demo.c";
-    QTest::newRow("ceqcheck, another path") << "ceqcheck" << "demo.c" << "sub/../demo.c";
-    QTest::newRow("ceqcheck, a link") << "ceqcheck" << "demo.c" << "link.c";
-    QTest::newRow("paslex, .txt added") << "paslex" << "prog.txt" << "prog";
+    QTest::addColumn<QString>("source");  // imported first
+    QTest::addColumn<QString>("later");   // imported after it, if anything
+    QTest::addColumn<QString>("target");  // as typed into the save dialogs
+    QTest::newRow("ceqcheck, the same name") << "ceqcheck" << "demo.c" << "" << "demo.c";
+    QTest::newRow("ceqcheck, another path") << "ceqcheck" << "demo.c" << "" << "sub/../demo.c";
+    QTest::newRow("ceqcheck, a link") << "ceqcheck" << "demo.c" << "" << "link.c";
+    QTest::newRow("ceqcheck, an earlier import") << "ceqcheck" << "demo.c" << "other.c" << "demo.c";
+    QTest::newRow("paslex, .txt added") << "paslex" << "prog.txt" << "" << "prog";
+    QTest::newRow("paslex, an earlier import, .txt added") << "paslex" << "victim.txt" << "prog.txt" << "victim";
   }
-  void exportOverTheImportedFileIsRefused() {
+  void exportOverAnImportedFileIsRefused() {
+    // Neither the report nor the web page ever replaces a source imported
+    // since the start.
     QFETCH(QString, program);
     QFETCH(QString, source);
+    QFETCH(QString, later);
     QFETCH(QString, target);
     Window w(profileNamed(program));
     TempDir dir;
@@ -195,15 +203,21 @@ class WindowUseTest : public QObject {
     fs::create_symlink(dir.file(source.toStdString()), dir.file("link.c"));
     const std::string original = "if (a = b) x();\n";
     importInto(w, dir, source.toStdString(), original);
-    w.form.Button3->click();
+    if (!later.isEmpty()) importInto(w, dir, later.toStdString(), "if (c = d) y();\n");
+    press(w.form.Button3);
     const QString typed = QString::fromStdString(dir.path()) + "/" + target;
     w.dialogs.answer(typed);
-    w.form.Button2->click();
+    press(w.form.Button2);
     const QString written = program == "paslex" ? typed + ".txt" : typed;
-    QCOMPARE(w.dialogs.boxes.size(), 1u);
+    w.dialogs.answer(written);
+    w.form.exportHtml();
+    QVERIFY(workDone(w.form));
+    QCOMPARE(w.dialogs.boxes.size(), 2u);
     QCOMPARE(w.dialogs.boxes[0].text,
              "Cannot create file \"" + written + "\". The report would replace the source that was imported.");
-    QVERIFY(w.dialogs.boxes[0].error);
+    QCOMPARE(w.dialogs.boxes[1].text,
+             "Cannot create file \"" + written + "\". The page would replace the source that was imported.");
+    QVERIFY(w.dialogs.boxes[0].error && w.dialogs.boxes[1].error);
     QCOMPARE(ReadFileBytes(dir.file(source.toStdString())), original);
   }
 
@@ -213,13 +227,15 @@ class WindowUseTest : public QObject {
     WriteFileBytes(dir.file("given.c"), "if (a = b) x();\n");
     const QString relative = QDir::current().relativeFilePath(QString::fromStdString(dir.file("given.c")));
     w.form.openFile(relative);
+    QVERIFY(workDone(w.form));
     QCOMPARE(w.form.RichEdit1->toPlainText(), QString("if (a = b) x();\n"));
     // The open dialog offers it the next time, as after an import.
     w.dialogs.answer(std::nullopt);
-    w.form.Button1->click();
+    press(w.form.Button1);
     QCOMPARE(w.dialogs.shown.back().fileName, QString::fromStdString(dir.file("given.c")));
     // Errors show as an import's.
     w.form.openFile(QString::fromStdString(dir.file("missing.c")));
+    QVERIFY(workDone(w.form));
     QCOMPARE(w.dialogs.boxes.size(), 1u);
     QCOMPARE(w.dialogs.boxes[0].text,
              "Cannot open file \"" + QString::fromStdString(dir.file("missing.c")) + "\". No such file or directory.");
@@ -240,6 +256,12 @@ class WindowUseTest : public QObject {
       QVERIFY(enter.isAccepted());
       QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(target, &drop);
+      // While it is imported, the window takes no other file.
+      QVERIFY(w.form.busy());
+      QDragEnterEvent again(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &again);
+      QVERIFY(!again.isAccepted());
+      QVERIFY(workDone(w.form));
       QCOMPARE(w.form.RichEdit1->toPlainText(), QString("begin end"));
     }
     QCOMPARE(w.form.OpenDialog1->fileName, QString::fromStdString(dir.file("dropped.pas")));
@@ -277,7 +299,7 @@ class WindowUseTest : public QObject {
   void resultsLeadBackToTheSource() {
     Window w(kPaslexProfile);
     w.form.RichEdit1->setPlainText("x := 1;\n  中 begin y\nend");
-    w.form.Button3->click();
+    press(w.form.Button3);
     ResultsList* list = w.form.Memo2;
     SourceEditor* editor = w.form.RichEdit1;
     const int scroll = list->verticalScrollBar()->value();
@@ -315,7 +337,7 @@ class WindowUseTest : public QObject {
       QVERIFY(!editor->textCursor().hasSelection());
     }
     // The next compile's lines lead to the text as it now is.
-    w.form.Button3->click();
+    press(w.form.Button3);
     list->setTextCursor(lineOfResults(list, "end   关键字"));
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(editor->textCursor().selectionStart(), 26);
@@ -327,7 +349,7 @@ class WindowUseTest : public QObject {
     QString source;
     for (int i = 0; i < 60000; ++i) source += QString("  if (a%1 = b) x();\n").arg(i);
     w.form.RichEdit1->setPlainText(source);
-    w.form.Button3->click();
+    press(w.form.Button3);
     ResultsList* list = w.form.Memo2;
     QVERIFY(list->document()->blockCount() < 60000);
     list->setTextCursor(lineOfResults(list, "if (a54321 = b) x();"));
@@ -355,8 +377,8 @@ class WindowUseTest : public QObject {
     QCOMPARE(editor->cursorForPosition({5, 5}).position(), typed.form.RichEdit1->cursorForPosition({5, 5}).position());
 
     const auto compileBoth = [&] {
-      imported.form.Button3->click();
-      typed.form.Button3->click();
+      press(imported.form.Button3);
+      press(typed.form.Button3);
       QCOMPARE(imported.form.Memo2->toPlainText(), typed.form.Memo2->toPlainText());
     };
     const auto colorAt = [](SourceEditor* in, const QString& text) {
@@ -389,28 +411,62 @@ class WindowUseTest : public QObject {
 
   void longWorkShowsItself() {
     Window w(kPaslexProfile);
-    BusyWork busy(w.form.StatusBar1, {w.form.Button1, w.form.Button3}, {w.form.RichEdit1});
+    auto* busy = new BusyWork(&w.form, w.form.StatusBar1, {w.form.Button1, w.form.Button3}, {w.form.RichEdit1});
     auto* bar = w.form.StatusBar1->findChildren<QProgressBar*>().last();
+    auto* escape = w.form.StatusBar1->findChildren<QLabel*>("CancelHint").last();
+    QSignalSpy finished(busy, &BusyWork::finished);
     bool duringShown = false, duringDisabled = false, duringBusyPointer = false, duringReadOnly = false;
     QTimer::singleShot(500, [&] {
-      duringShown = bar->isVisible();
+      duringShown = bar->isVisible() && escape->isVisible() && escape->text() == "Esc 取消";
       duringDisabled = !w.form.Button1->isEnabled() && !w.form.Button3->isEnabled();
       duringBusyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
       duringReadOnly = w.form.RichEdit1->isReadOnly();
     });
-    const int answer = busy.run([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(900));
-      return 42;
-    });
+    int answer = 0;
+    busy->start(
+        [](const std::stop_token&) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(900));
+          return 42;
+        },
+        [&](int result) { answer = result; });
+    QVERIFY(busy->busy());  // the work goes on while start() has returned
+    QCOMPARE(answer, 0);
+    QVERIFY(finished.wait(10000));
     QCOMPARE(answer, 42);
     QVERIFY(duringShown && duringDisabled && duringBusyPointer && duringReadOnly);
-    QVERIFY(!bar->isVisible() && w.form.Button1->isEnabled() && !w.form.RichEdit1->isReadOnly());
+    QVERIFY(!bar->isVisible() && !escape->isVisible());
+    QVERIFY(w.form.Button1->isEnabled() && !w.form.RichEdit1->isReadOnly());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     // Short work shows no bar.
     bool shortShown = true;
     QTimer::singleShot(100, [&] { shortShown = bar->isVisible(); });
-    busy.run([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    busy->start([](const std::stop_token&) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }, [] {});
+    QVERIFY(finished.wait(10000));
     QVERIFY(!shortShown);
+  }
+
+  void escapeCancelsWork() {
+    // Work that goes on until it is told to stop: Escape frees the window at
+    // once, the work stops, and what it would have done is never done.
+    Window w(kPaslexProfile);
+    auto* busy = new BusyWork(&w.form, w.form.StatusBar1, {w.form.Button1}, {w.form.RichEdit1});
+    std::atomic<bool> stopped = false;
+    bool continued = false;
+    busy->start(
+        [&stopped](const std::stop_token& stop) {
+          while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          stopped = true;
+        },
+        [&] { continued = true; });
+    QTest::qWait(50);
+    QVERIFY(busy->busy() && w.form.RichEdit1->isReadOnly());
+    QTest::keyClick(w.form.RichEdit1, Qt::Key_Escape);
+    QVERIFY(!busy->busy());
+    QVERIFY(w.form.Button1->isEnabled() && !w.form.RichEdit1->isReadOnly());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QTRY_VERIFY(stopped);
+    QTest::qWait(50);
+    QVERIFY(!continued);
   }
 
   void statusLineIsEmptyAfterADragEndingOverTheSplitter() {
@@ -472,6 +528,7 @@ class WindowUseTest : public QObject {
 
     w.dialogs.answer(QString::fromStdString(dir.file("page.html")));
     w.form.exportHtml();
+    QVERIFY(workDone(w.form));
     QCOMPARE(w.dialogs.shown.back().title, QString("导出为 HTML"));
     QCOMPARE(w.dialogs.boxes.size(), 0u);
     const RunResult cli = RunProgram(PASLEX_CLI, {"--html", dir.file("页.pas")});
@@ -482,6 +539,7 @@ class WindowUseTest : public QObject {
     // Not over the imported source.
     w.dialogs.answer(QString::fromStdString(dir.file("页.pas")));
     w.form.exportHtml();
+    QVERIFY(workDone(w.form));
     QCOMPARE(w.dialogs.boxes.size(), 1u);
     QVERIFY(w.dialogs.boxes[0].text.endsWith("The page would replace the source that was imported."));
   }

@@ -1,8 +1,10 @@
 #include "busy_work.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStatusBar>
 
 namespace {
@@ -12,8 +14,13 @@ constexpr int kQuietMilliseconds = 330;
 
 }  // namespace
 
-BusyWork::BusyWork(QStatusBar* statusLine, std::vector<QWidget*> commands, std::vector<QPlainTextEdit*> editors)
-    : statusLine_(statusLine), progressBar_(new QProgressBar(statusLine)) {
+BusyWork::BusyWork(QWidget* window, QStatusBar* statusLine, std::vector<QWidget*> commands,
+                   std::vector<QPlainTextEdit*> editors)
+    : QObject(window),
+      statusLine_(statusLine),
+      progressBar_(new QProgressBar(statusLine)),
+      cancelHint_(new QLabel("Esc 取消", statusLine)),
+      cancelKey_(new QShortcut(QKeySequence(Qt::Key_Escape), window)) {
   for (QWidget* command : commands) commands_.emplace_back(command);
   for (QPlainTextEdit* editor : editors) editors_.emplace_back(editor);
   progressBar_->setObjectName("ProgressBar");
@@ -21,13 +28,33 @@ BusyWork::BusyWork(QStatusBar* statusLine, std::vector<QWidget*> commands, std::
   progressBar_->setTextVisible(false);
   progressBar_->setMaximumWidth(200);
   progressBar_->hide();
+  cancelHint_->setObjectName("CancelHint");
+  cancelHint_->hide();
+  statusLine_->addPermanentWidget(cancelHint_);
   statusLine_->addPermanentWidget(progressBar_);
   showProgress_.setSingleShot(true);
   showProgress_.setInterval(kQuietMilliseconds);
-  QObject::connect(&showProgress_, &QTimer::timeout, progressBar_, &QWidget::show);
+  connect(&showProgress_, &QTimer::timeout, this, [this] {
+    progressBar_->show();
+    cancelHint_->show();
+  });
+  cancelKey_->setEnabled(false);
+  connect(cancelKey_, &QShortcut::activated, this, &BusyWork::cancel);
 }
 
-BusyWork::~BusyWork() = default;
+BusyWork::~BusyWork() {
+  stop_.request_stop();
+  if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void BusyWork::cancel() {
+  if (!busy_) return;
+  stop_.request_stop();
+  stop_ = std::stop_source();
+  watcher_ = nullptr;  // its continuation is not called
+  end();
+  emit finished();
+}
 
 void BusyWork::begin() {
   busy_ = true;
@@ -39,12 +66,15 @@ void BusyWork::begin() {
     wasReadOnly_.push_back(editor && editor->isReadOnly());
     if (editor) editor->setReadOnly(true);
   }
+  cancelKey_->setEnabled(true);
   showProgress_.start();
 }
 
 void BusyWork::end() {
   showProgress_.stop();
   progressBar_->hide();
+  cancelHint_->hide();
+  cancelKey_->setEnabled(false);
   for (const QPointer<QWidget>& command : commands_)
     if (command) command->setEnabled(true);
   for (std::size_t i = 0; i < editors_.size(); ++i)

@@ -1,7 +1,9 @@
 #include "source_editor.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,10 +20,17 @@ const QColor kGreen(0, 128, 0);
 
 QTextCharFormat formatOf(MarkKind kind) {
   QTextCharFormat format;
-  if (kind == MarkKind::Bold)
-    format.setFontWeight(QFont::Bold);
-  else
-    format.setForeground(kind == MarkKind::Navy ? kNavy : kGreen);
+  switch (kind) {
+    case MarkKind::Navy:
+      format.setForeground(kNavy);
+      break;
+    case MarkKind::Green:
+      format.setForeground(kGreen);
+      break;
+    case MarkKind::Bold:
+      format.setFontWeight(QFont::Bold);
+      break;
+  }
   return format;
 }
 
@@ -37,42 +46,30 @@ QTextCharFormat formatOf(const RtfFormat& rtf) {
   return format;
 }
 
-// The characters that hold bytes [start, start + length) of the analysed text.
-DocSpan unitsOf(const PositionMap& map, std::size_t start, std::size_t length) {
-  const PositionMap::Units first = map.unitsOf(start);
-  const PositionMap::Units last = map.unitsOf(start + length - 1);
-  return {static_cast<int>(first.begin), static_cast<int>(last.begin + last.length)};
-}
-
 }  // namespace
 
 EditorMarkUp MarkUpInEditor(const MarkResolver& marks, const PositionMap& map) {
+  const auto spanOf = [&map](std::size_t start, std::size_t length) {
+    const PositionMap::Span span = map.span(start, length);
+    return std::pair{span.begin, span.end};
+  };
+  const auto layerOf = [](const std::vector<CharacterRun>& runs) {
+    MarkLayer layer;
+    layer.reserve(runs.size());
+    for (const CharacterRun& run : runs)
+      layer.push_back({{static_cast<int>(run.begin), static_cast<int>(run.end)}, run.kind});
+    return layer;
+  };
   EditorMarkUp markUp;
-  markUp.colors.reserve(marks.colors().size());
-  for (const MarkRun& run : marks.colors()) {
-    const DocSpan span = unitsOf(map, run.start, run.length);
-    std::vector<DocRun>& colors = markUp.colors;
-    // A character that the run before also holds is the later run's.
-    while (!colors.empty() && colors.back().span.end > span.start) {
-      colors.back().span.end = span.start;
-      if (colors.back().span.empty()) colors.pop_back();
-    }
-    if (!colors.empty() && colors.back().kind == run.kind && colors.back().span.end == span.start)
-      colors.back().span.end = span.end;
-    else
-      colors.push_back({span, run.kind});
-  }
-  for (const MarkRun& run : marks.bold()) {
-    const DocSpan span = unitsOf(map, run.start, run.length);
-    if (!markUp.bold.empty() && markUp.bold.back().span.end >= span.start)
-      markUp.bold.back().span.end = std::max(markUp.bold.back().span.end, span.end);
-    else
-      markUp.bold.push_back({span, MarkKind::Bold});
-  }
+  markUp.layers.push_back(layerOf(RunsOverCharacters(marks.colors(), spanOf)));
+  markUp.layers.push_back(layerOf(RunsOverCharacters(marks.bold(), spanOf)));
   const MarkRun& last = marks.last();
-  if (last.length != 0)
-    markUp.last = last.kind == MarkKind::Bold ? unitsOf(map, last.start, last.length)
-                                              : unitsOf(map, last.start + last.length - 1, 1);
+  if (last.length != 0) {
+    // A keyword whole; of a colour, its last character.
+    const PositionMap::Span span = last.kind == MarkKind::Bold ? map.span(last.start, last.length)
+                                                               : map.span(last.start + last.length - 1, 1);
+    markUp.last = {static_cast<int>(span.begin), static_cast<int>(span.end)};
+  }
   return markUp;
 }
 
@@ -103,34 +100,35 @@ std::unique_ptr<QTextDocument> MakeSourceDocument(QString text, const std::vecto
 
 SourceEditor::SourceEditor(QWidget* parent) : LineBlocksEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  followDocument();
+}
+
+void SourceEditor::followDocument() {
   connect(document(), &QTextDocument::contentsChange, this, &SourceEditor::followEdit);
+  connect(document(), &QTextDocument::undoCommandAdded, this, [this] { stepAdded_ = true; });
+  startTracking();
+}
+
+void SourceEditor::startTracking() {
+  edits_.reset();
+  undoSteps_ = document()->availableUndoSteps();
+  stepAdded_ = false;
 }
 
 void SourceEditor::setSourceDocument(std::unique_ptr<QTextDocument> document) {
   takeDocument(std::move(document));
-  connect(this->document(), &QTextDocument::contentsChange, this, &SourceEditor::followEdit);
-  clearMarkUp();
+  followDocument();
+  markUp_ = {};
+  compiled_ = false;
+  ++generation_;
   moveCursor(QTextCursor::Start);
   countLines();
 }
 
-void SourceEditor::loadText(const QString& text, const std::vector<RtfRun>& runs) {
-  setSourceDocument(MakeSourceDocument(text, runs));
-}
-
-std::string SourceEditor::analysedText(PositionMap* map) const {
-  // The raw text holds one character per document position: paragraph
-  // separators between blocks and line separators inside them stand as they
-  // are, so positions in it are positions in the document.
-  const QString raw = document()->toRawText();
-  AnalysedTextBuilder builder(map);
-  builder.append(Utf16Of(raw));
-  return builder.finish();
-}
-
 void SourceEditor::showMarkUp(EditorMarkUp markUp) {
   markUp_ = std::move(markUp);
-  edits_.reset();
+  compiled_ = true;
+  startTracking();
   ++generation_;
   viewport()->update();
   if (markUp_.last.empty()) return;
@@ -138,41 +136,43 @@ void SourceEditor::showMarkUp(EditorMarkUp markUp) {
   QTextCursor selection(document());
   selection.setPosition(std::min(markUp_.last.start, last));
   selection.setPosition(std::min(markUp_.last.end, last), QTextCursor::KeepAnchor);
+  // The selection moves; the view stays where the user left it.
+  const int top = verticalScrollBar()->value();
+  const int left = horizontalScrollBar()->value();
   setTextCursor(selection);
+  verticalScrollBar()->setValue(top);
+  horizontalScrollBar()->setValue(left);
 }
 
-void SourceEditor::clearMarkUp() {
-  markUp_ = {};
-  edits_.reset();
-  ++generation_;
-  viewport()->update();
-}
-
-bool SourceEditor::selectFromCompile(DocSpan span) {
+SourceEditor::CompiledPlace SourceEditor::selectFromCompile(DocSpan span) {
+  if (!compiled_) return CompiledPlace::AnotherDocument;
   const std::optional<DocSpan> now = edits_.followIntact(span);
   const int last = document()->characterCount() - 1;
-  if (!now || now->empty() || now->end > last) return false;
+  if (!now || now->empty() || now->end > last) return CompiledPlace::Edited;
   QTextCursor selection(document());
   selection.setPosition(now->start);
   selection.setPosition(now->end, QTextCursor::KeepAnchor);
   setTextCursor(selection);
   centerCursor();
-  return true;
+  return CompiledPlace::Selected;
 }
 
 template <typename Visit>
-void SourceEditor::forEachRunIn(const std::vector<DocRun>& runs, int begin, int end, Visit visit) const {
-  if (runs.empty()) return;
-  // The runs of the compile that may lie here now; where each lies now.
+void SourceEditor::forEachMarkIn(int begin, int end, Visit visit) const {
+  // The characters now in [begin, end) that the compile saw stood in [from,
+  // to) then; the runs over those, each where its pieces are now.
   const int from = edits_.origin(begin);
   const int to = edits_.origin(end) + 1;
-  auto run = std::lower_bound(runs.begin(), runs.end(), from,
-                              [](const DocRun& r, int position) { return r.span.end <= position; });
-  for (; run != runs.end() && run->span.start < to; ++run) {
-    DocSpan now = edits_.follow(run->span);
-    now.start = std::max(now.start, begin);
-    now.end = std::min(now.end, end);
-    if (!now.empty()) visit(now, run->kind);
+  for (const MarkLayer& layer : markUp_.layers) {
+    auto run = std::lower_bound(layer.begin(), layer.end(), from,
+                                [](const DocRun& r, int position) { return r.span.end <= position; });
+    for (; run != layer.end() && run->span.start < to; ++run) {
+      for (DocSpan piece : edits_.pieces(run->span)) {
+        piece.start = std::max(piece.start, begin);
+        piece.end = std::min(piece.end, end);
+        if (!piece.empty()) visit(piece, run->kind);
+      }
+    }
   }
 }
 
@@ -181,15 +181,54 @@ QTextCharFormat SourceEditor::shownFormat(int position) const {
   cursor.setPosition(position);
   cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
   QTextCharFormat format = cursor.charFormat();
-  for (const std::vector<DocRun>* runs : {&markUp_.colors, &markUp_.bold})
-    forEachRunIn(*runs, position, position + 1, [&](DocSpan, MarkKind kind) { format.merge(formatOf(kind)); });
+  forEachMarkIn(position, position + 1, [&](DocSpan, MarkKind kind) { format.merge(formatOf(kind)); });
   return format;
 }
 
+void SourceEditor::inputMethodEvent(QInputMethodEvent* event) {
+  // What the event changes in the text, worked out as the editor's text
+  // control makes it: the selection goes when the input method gives text,
+  // then its commit string replaces the stretch it names at the cursor. The
+  // text being composed is shown in the layout, not kept in the document.
+  const QTextCursor cursor = textCursor();
+  const bool givesText = !event->commitString().isEmpty() || event->replacementLength() > 0 ||
+                         event->preeditString() != cursor.block().layout()->preeditAreaText();
+  std::vector<TextEdit> edits;
+  int at = cursor.position();
+  if (givesText && cursor.hasSelection()) {
+    edits.push_back({cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), 0});
+    at = cursor.selectionStart();
+  }
+  if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+    edits.push_back({at + event->replacementStart(), event->replacementLength(),
+                     static_cast<int>(event->commitString().size())});
+  composed_ = std::move(edits);
+  LineBlocksEdit::inputMethodEvent(event);
+  composed_.reset();
+}
+
 void SourceEditor::followEdit(int position, int removed, int added) {
-  if (decorating_) return;  // the mark-up's own notice, not an edit
-  edits_.record(position, removed, added);
-  // The blocks the edit touched are laid afresh.
+  // An undo or a redo moves the history by steps it already holds; any other
+  // change adds a step, or joins the last (typing on). Taking the text whole
+  // anew leaves no history at all, nor anything to redo.
+  const int steps = document()->availableUndoSteps();
+  const bool undoOrRedo = !stepAdded_ && (steps > undoSteps_ || (steps < undoSteps_ && document()->isRedoAvailable()));
+  int grown = added - removed;
+  if (composed_) {
+    for (const TextEdit& edit : *composed_) grown -= edit.added - edit.removed;
+  }
+  if (composed_ && grown == 0) {
+    int before = undoSteps_;
+    for (const TextEdit& edit : *composed_) {
+      edits_.record(edit, before, steps, undoOrRedo);
+      before = steps;
+    }
+  } else {
+    edits_.record({position, removed, added}, undoSteps_, steps, undoOrRedo);
+  }
+  undoSteps_ = steps;
+  stepAdded_ = false;
+  // The blocks the change touched are laid afresh.
   for (QTextBlock block = document()->findBlock(position); block.isValid(); block = block.next()) {
     block.setUserState(-1);
     if (block.position() + block.length() > position + added) break;
@@ -199,16 +238,30 @@ void SourceEditor::followEdit(int position, int removed, int added) {
 void SourceEditor::decorate(const QTextBlock& block) {
   const int begin = block.position();
   const int end = begin + block.length();
-  QList<QTextLayout::FormatRange> ranges;
-  for (const std::vector<DocRun>* runs : {&markUp_.colors, &markUp_.bold})
-    forEachRunIn(*runs, begin, end, [&](DocSpan span, MarkKind kind) {
-      ranges.append({span.start - begin, span.end - span.start, formatOf(kind)});
-    });
   QTextLayout* layout = block.layout();
-  if (!ranges.isEmpty() || !layout->formats().isEmpty()) {
-    decorating_ = true;
+  // Text an input method is composing shows in the layout, inside the block's
+  // own text, in formats of its own, which stay.
+  const int composing = layout->preeditAreaPosition();
+  const auto composed = static_cast<int>(layout->preeditAreaText().size());
+  const auto inLayout = [&](int position, bool after) {
+    const int offset = position - begin;
+    return composed > 0 && (after ? offset >= composing : offset > composing) ? offset + composed : offset;
+  };
+  QList<QTextLayout::FormatRange> ranges;
+  forEachMarkIn(begin, end, [&](DocSpan span, MarkKind kind) {
+    const int start = inLayout(span.start, true);
+    ranges.append({start, inLayout(span.end, false) - start, formatOf(kind)});
+  });
+  if (composed > 0) {
+    for (const QTextLayout::FormatRange& range : layout->formats())
+      if (range.start >= composing && range.start + range.length <= composing + composed) ranges.append(range);
+  }
+  if (ranges != layout->formats()) {
     layout->setFormats(ranges);
-    decorating_ = false;
+    // The layout takes its new formats now. The document would otherwise
+    // keep the block as changed, and tell of it with the next edit, as if
+    // that had changed the block too.
+    document()->markContentsDirty(begin, block.length());
   }
   QTextBlock(block).setUserState(generation_);
 }

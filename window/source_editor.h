@@ -23,17 +23,22 @@ struct DocRun {
   friend bool operator==(const DocRun&, const DocRun&) = default;
 };
 
-// A compile's mark-up in the editor's positions: the colour runs and the bold
-// runs, each in order and apart, and what was marked last.
+// Runs of marks that never share a character, in order: the colours are one
+// layer, bold another.
+using MarkLayer = std::vector<DocRun>;
+
+// A compile's mark-up in the editor's positions: its layers, a later one's
+// format going over an earlier one's where both mark a character, and what
+// was marked last.
 struct EditorMarkUp {
-  std::vector<DocRun> colors;
-  std::vector<DocRun> bold;
+  std::vector<MarkLayer> layers;
   DocSpan last;  // the last mark's last character, or its keyword
 };
 
 // The runs of a scan's mark-up (on bytes of the analysed text) on the
-// characters that hold those bytes. Where two colours share a character (a
-// mark that begins inside a GBK character), the later one takes it.
+// characters that hold those bytes: a layer of colours, where two that share
+// a character (a mark that begins inside a GBK character) leave it to the
+// later one, and a layer of bold.
 EditorMarkUp MarkUpInEditor(const MarkResolver& marks, const PositionMap& map);
 
 // A document for the Source editor, made from a loaded source on any thread:
@@ -47,8 +52,11 @@ std::unique_ptr<QTextDocument> MakeSourceDocument(QString text, const std::vecto
 //
 // The mark-up is shown over the text, not kept in it: it takes no undo step,
 // leaves the text's own formatting as it is, and is laid on a block when the
-// block is shown. It follows the edits made since the compile, as text
-// cursors do, until the next compile or import replaces it.
+// block is shown. Until the next compile or import replaces it, every
+// character of the compiled text keeps its mark through the edits made since,
+// as in a rich editor: typing, deleting and pasting elsewhere leave it alone,
+// an undo that brings a character back brings its mark back. What the user
+// types or pastes shows without marks, in the text's own format.
 class SourceEditor : public LineBlocksEdit {
   Q_OBJECT
 
@@ -56,25 +64,23 @@ class SourceEditor : public LineBlocksEdit {
   explicit SourceEditor(QWidget* parent = nullptr);
 
   // Shows a new document in place of the old one, which goes with its undo
-  // history and mark-up. The editor takes the document.
+  // history, its mark-up and the places of its compile. The editor takes the
+  // document.
   void setSourceDocument(std::unique_ptr<QTextDocument> document);
 
-  // Replaces the whole content with text whose lines end with '\n', as
-  // setSourceDocument(MakeSourceDocument(text, runs)).
-  void loadText(const QString& text, const std::vector<RtfRun>& runs = {});
-
-  // The editor's lines in GB18030, each followed by CR LF. When map is given,
-  // it learns which character each byte came from.
-  std::string analysedText(PositionMap* map = nullptr) const;
-
-  // Shows a compile's mark-up in place of the last one's, and leaves the
-  // selection on what was marked last.
+  // Takes the text as it is now as compiled, with this mark-up in place of
+  // the last compile's, and leaves the selection on what was marked last;
+  // the view stays on the lines it showed.
   void showMarkUp(EditorMarkUp markUp);
-  void clearMarkUp();
 
-  // Selects a stretch of the text of the last compile and scrolls it into
-  // view, when none of its characters was changed since; false otherwise.
-  bool selectFromCompile(DocSpan span);
+  // Where a stretch of the text of the last compile is now.
+  enum class CompiledPlace {
+    Selected,         // selected and scrolled into view
+    Edited,           // some of its characters were changed since
+    AnotherDocument,  // the editor holds another document since (or never compiled)
+  };
+  // Selects the stretch when it is still there as it was.
+  CompiledPlace selectFromCompile(DocSpan span);
 
   // The format a character is shown in: its own, with the mark-up over it.
   QTextCharFormat shownFormat(int position) const;
@@ -85,16 +91,25 @@ class SourceEditor : public LineBlocksEdit {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
+  void followDocument();
+  void startTracking();
   void followEdit(int position, int removed, int added);
   void decorate(const QTextBlock& block);
-  // The runs that lie, now, over [begin, end) of the document.
+  // Calls visit(stretch, kind) for every mark that lies, now, over [begin,
+  // end) of the document, layer by layer.
   template <typename Visit>
-  void forEachRunIn(const std::vector<DocRun>& runs, int begin, int end, Visit visit) const;
+  void forEachMarkIn(int begin, int end, Visit visit) const;
 
   EditorMarkUp markUp_;
+  bool compiled_ = false;  // the document is the one the last compile read
   EditTracker edits_;
+  int undoSteps_ = 0;       // the document's undo steps after the last change seen
+  bool stepAdded_ = false;  // an undo step was added since
+  // While an input method's event is handled: the edits it makes of the
+  // text, which the document tells as a change of the whole block.
+  std::optional<std::vector<TextEdit>> composed_;
   int generation_ = 1;  // of the mark-up; a block whose state differs is laid afresh
-  bool decorating_ = false;
 };

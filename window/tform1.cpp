@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
 #include <QUrl>
@@ -15,13 +16,12 @@
 #include "application_events.h"
 #include "busy_work.h"
 #include "collapsing_splitter.h"
+#include "compile_work.h"
 #include "encoding.h"
 #include "file_dialog.h"
+#include "file_writing.h"
 #include "files.h"
-#include "html_page.h"
-#include "analysis.h"
 #include "qt_text.h"
-#include "report.h"
 #include "results_list.h"
 #include "source_editor.h"
 #include "source_loading.h"
@@ -66,7 +66,31 @@ QString localFileOf(const QMimeData* data) {
 
 std::string pathOf(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+// True when the editor's raw text holds no characters but line breaks, as
+// its first empty line: nothing to analyse.
+bool holdsNothing(const QString& raw) {
+  return std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); });
+}
+
+// A document made on a worker, handed to the window's thread.
+template <typename Document>
+void moveHome(Document& document) {
+  if (document) document->moveToThread(QCoreApplication::instance()->thread());
+}
+
 }  // namespace
+
+QString ErrorTextOf(Failure failure, const QString& name, const QString& cause) {
+  switch (failure) {
+    case Failure::None: break;
+    case Failure::CannotOpen: return QString("Cannot open file \"%1\". %2").arg(name, cause);
+    case Failure::CannotRead:
+    case Failure::NotText: return "Failed to Load Stream";
+    case Failure::CannotCreate: return QString("Cannot create file \"%1\". %2").arg(name, cause);
+    case Failure::CannotWrite: return "Stream write error";
+  }
+  return {};
+}
 
 QString ErrorBoxText(const QString& text) {
   if (!text.isEmpty() && text.back() > u'.') return text + u'.';
@@ -104,11 +128,13 @@ TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* pa
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-  connect(Memo2, &ResultsList::jumpRequested, RichEdit1, &SourceEditor::selectFromCompile);
+  connect(Memo2, &ResultsList::jumpRequested, this, &TForm1::showSourceOf);
   connect(RichEdit1, &SourceEditor::exportHtmlRequested, this, &TForm1::exportHtml);
   setTabOrder();
-  busy_ = std::make_unique<BusyWork>(StatusBar1, std::vector<QWidget*>{Button1, Button2, Button3},
-                                     std::vector<QPlainTextEdit*>{RichEdit1, Memo2});
+  busy_ = new BusyWork(this, StatusBar1, {Button1, Button2, Button3}, {RichEdit1, Memo2});
+  connect(busy_, &BusyWork::finished, this, &TForm1::workFinished);
+  // Enter presses the button that has the focus, as Space does.
+  for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->installEventFilter(this);
 
   // Files dropped anywhere on the window are imported.
   setAcceptDrops(true);
@@ -210,7 +236,10 @@ void TForm1::setTabOrder() {
   QWidget::setTabOrder(Memo2, RichEdit1);
 }
 
+bool TForm1::busy() const { return busy_->busy(); }
+
 void TForm1::Button1Click() {
+  if (busy_->busy()) return;
   OpenDialog1->title = "选择原程序";
   if (!profile_.importFilter.empty()) OpenDialog1->filter = QStringOfUtf8(profile_.importFilter);
   if (!OpenDialog1->execute()) return;
@@ -218,134 +247,124 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::openFile(const QString& path) {
+  if (busy_->busy()) return;
   OpenDialog1->fileName = QFileInfo(path).absoluteFilePath();
   importFile(OpenDialog1->fileName);
 }
 
 void TForm1::importFile(const QString& path) {
-  if (busy_->busy()) return;
   // The file is read, decoded and made into a document away from the window;
   // the editor changes only when that succeeded.
-  struct Imported {
-    LoadedSource::Failure failure;
-    QString cause;
-    std::unique_ptr<QTextDocument> document;
-  };
-  Imported imported = busy_->run([path] {
-    LoadedSource source = LoadSource(path);
-    Imported result{source.failure, source.cause, nullptr};
-    if (source.failure == LoadedSource::Failure::None) {
-      result.document = MakeSourceDocument(std::move(source.text), source.runs);
-      result.document->moveToThread(QCoreApplication::instance()->thread());
-    }
-    return result;
-  });
-  switch (imported.failure) {
-    case LoadedSource::Failure::CannotOpen:
-      showError(QString("Cannot open file \"%1\". %2").arg(path, imported.cause));
-      return;
-    case LoadedSource::Failure::CannotLoad:
-      showError("Failed to Load Stream");
-      return;
-    case LoadedSource::Failure::None:
-      break;
-  }
-  RichEdit1->setSourceDocument(std::move(imported.document));
-  imported_ = path;
+  busy_->start(
+      [path](const std::stop_token& stop) {
+        std::optional<ImportedSource> imported = ImportSource(path, stop);
+        if (imported) moveHome(imported->document);
+        return imported;
+      },
+      [this, path](std::optional<ImportedSource> imported) {
+        if (!imported) return;
+        if (imported->failure != Failure::None) {
+          showError(ErrorTextOf(imported->failure, path, imported->cause));
+          return;
+        }
+        RichEdit1->setSourceDocument(std::move(imported->document));
+        imported_.append(path);
+      });
 }
 
 void TForm1::Button3Click() {
   if (busy_->busy()) return;
-  Memo2->clear();
   QString raw = RichEdit1->document()->toRawText();
-  if (std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); })) {
+  if (holdsNothing(raw)) {
+    Memo2->clear();
     dialogs_.message("请输入源代码", "提示", this);
     return;
   }
-  // The text is analysed, and the list's document made, away from the window.
-  struct Compiled {
-    std::unique_ptr<QTextDocument> results;
-    EditorMarkUp markUp;
-  };
-  Compiled compiled = busy_->run([raw = std::move(raw), &scan = profile_.scan]() mutable {
-    PositionMap map;
-    AnalysedTextBuilder builder(&map);
-    builder.append(Utf16Of(raw));
-    raw = QString();  // held once, as the analysed text from here on
-    std::string text = builder.finish();
-    ResultLines lines(map, text.size());
-    Compiled result;
-    {
-      MarkResolver marks;
-      NoFindings findings;
-      Analyse(text, scan, {lines, marks, findings});
-      result.markUp = MarkUpInEditor(marks, map);
-    }
-    text.clear();
-    text.shrink_to_fit();  // the list's document is the largest part: made last, with little else held
-    result.results = MakeResultsDocument(std::move(lines));
-    result.results->moveToThread(QCoreApplication::instance()->thread());
-    return result;
-  });
-  Memo2->setResultsDocument(std::move(compiled.results));
-  RichEdit1->showMarkUp(std::move(compiled.markUp));
+  // The text is analysed, and the list's document made, away from the window;
+  // the list and the editor's mark-up change together when that is done.
+  busy_->start(
+      [raw = std::move(raw), &profile = profile_](const std::stop_token& stop) mutable {
+        std::optional<CompiledSource> compiled = CompileSource(std::move(raw), profile, stop);
+        if (compiled) moveHome(compiled->results);
+        return compiled;
+      },
+      [this](std::optional<CompiledSource> compiled) {
+        if (!compiled) return;
+        Memo2->setResultsDocument(std::move(compiled->results));
+        RichEdit1->showMarkUp(std::move(compiled->markUp));
+      });
+}
+
+void TForm1::showSourceOf(DocSpan span) {
+  switch (RichEdit1->selectFromCompile(span)) {
+    case SourceEditor::CompiledPlace::Selected:
+      ApplicationEvents1Hint(ApplicationEvents1->hint());  // no word of an earlier line that led nowhere
+      return;
+    case SourceEditor::CompiledPlace::Edited:
+      StatusBar1->showMessage("该结果所指的源代码已被修改");
+      return;
+    case SourceEditor::CompiledPlace::AnotherDocument:
+      StatusBar1->showMessage("该结果属于之前的文件");
+      return;
+  }
+}
+
+bool TForm1::replacesImportedSource(const QString& name) const {
+  const std::string target = pathOf(name);
+  return std::any_of(imported_.begin(), imported_.end(),
+                     [&](const QString& source) { return SameFile(target, pathOf(source)); });
+}
+
+void TForm1::showWriteFailure(const WrittenFile& written, const QString& name) {
+  if (written.failure != Failure::None)
+    showError(ErrorTextOf(written.failure, name, QString::fromStdString(written.cause)));
 }
 
 void TForm1::Button2Click() {
+  if (busy_->busy()) return;
   if (!SaveDialog1->execute()) return;
   QString name = SaveDialog1->fileName;
   if (!profile_.exportFilter.empty()) SaveDialog1->filter = QStringOfUtf8(profile_.exportFilter);
   const QString extension = QStringOfUtf8(profile_.exportExtension);
   if (!name.endsWith(extension)) name += extension;
 
-  if (!imported_.isEmpty() && SameFile(pathOf(name), pathOf(imported_))) {
+  if (replacesImportedSource(name)) {
     showError(QString("Cannot create file \"%1\". The report would replace the source that was imported").arg(name));
     return;
   }
-  SafeFile file(pathOf(name));
-  if (file.isOpen()) file.write(Memo2->reportBytes());
-  if (file.commit()) return;
-  if (file.failure() == Failure::CannotWrite)
-    showError("Stream write error");
-  else
-    showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(file.cause())));
+  // The list's text is encoded and written away from the window.
+  busy_->start(
+      [text = Memo2->document()->toRawText(), path = pathOf(name)](const std::stop_token& stop) {
+        return WriteReportFile(text, path, stop);
+      },
+      [this, name](std::optional<WrittenFile> written) {
+        if (written) showWriteFailure(*written, name);
+      });
 }
 
 void TForm1::exportHtml() {
   if (busy_->busy()) return;
-  const QString raw = RichEdit1->document()->toRawText();
-  if (std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); })) {
+  QString raw = RichEdit1->document()->toRawText();
+  if (holdsNothing(raw)) {
     dialogs_.message("请输入源代码", "提示", this);
     return;
   }
   if (!SavePageDialog->execute()) return;
   const QString name = SavePageDialog->fileName;
-  if (!imported_.isEmpty() && SameFile(pathOf(name), pathOf(imported_))) {
+  if (replacesImportedSource(name)) {
     showError(QString("Cannot create file \"%1\". The page would replace the source that was imported").arg(name));
     return;
   }
   // The page of this text, as the console tool writes it, made and written
   // away from the window.
-  const std::string title = imported_.isEmpty() ? "未命名" : QFileInfo(imported_).fileName().toStdString();
-  const std::string path = pathOf(name);
-  struct Written {
-    Failure failure;
-    std::string cause;
-  };
-  const Written written = busy_->run([raw, title, path, &scan = profile_.scan] {
-    AnalysedTextBuilder builder;
-    builder.append(Utf16Of(raw));
-    const std::string text = builder.finish();
-    const std::optional<Analysis> analysis = Analyse(text, scan, {.places = true});
-    SafeFile file(path);
-    if (file.isOpen()) WriteHtmlPage({title, text, *analysis, scan.linesAreFindings}, file);
-    file.commit();
-    return Written{file.failure(), file.cause()};
-  });
-  if (written.failure == Failure::CannotWrite)
-    showError("Stream write error");
-  else if (written.failure == Failure::CannotCreate)
-    showError(QString("Cannot create file \"%1\". %2").arg(name, QString::fromStdString(written.cause)));
+  const std::string title = imported_.isEmpty() ? "未命名" : QFileInfo(imported_.back()).fileName().toStdString();
+  busy_->start(
+      [raw = std::move(raw), title, path = pathOf(name), &profile = profile_](const std::stop_token& stop) mutable {
+        return WriteSourcePage(std::move(raw), title, path, profile, stop);
+      },
+      [this, name](std::optional<WrittenFile> written) {
+        if (written) showWriteFailure(*written, name);
+      });
 }
 
 void TForm1::Button4Click() { QApplication::quit(); }
@@ -359,6 +378,13 @@ void TForm1::ApplicationEvents1Hint(const QString& hint) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* button = qobject_cast<QPushButton*>(watched);
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (button == nullptr || (key != Qt::Key_Return && key != Qt::Key_Enter)) break;
+      button->click();
+      return true;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);

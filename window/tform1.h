@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QWidget>
 
-#include <memory>
-
 #include "analyzer_profile.h"
+#include "failure.h"
+#include "edit_tracker.h"
 
 class ApplicationEvents;
 class BusyWork;
@@ -17,6 +18,7 @@ class FileDialog;
 class ResultsList;
 class SourceEditor;
 class UserDialogs;
+struct WrittenFile;
 
 // The main window that both programs share: a bar of four command buttons
 // along the top, the Source editor on the left, the Results list on the
@@ -29,6 +31,10 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   const AnalyzerProfile& profile() const { return profile_; }
+
+  // True while a command's work runs away from the window (see BusyWork):
+  // the commands wait, and Escape cancels it.
+  bool busy() const;
 
   // The parts of the window, in the order of their making.
   QFrame* Panel1;  // the button bar
@@ -54,6 +60,11 @@ class TForm1 : public QWidget {
   // dropped on the window.
   void openFile(const QString& path);
 
+ signals:
+  // A command's work is done and the window free again (also when it was
+  // cancelled).
+  void workFinished();
+
  public slots:
   void Button1Click();  // import a source file into the editor
   void Button2Click();  // export the Results list to a report file
@@ -74,6 +85,12 @@ class TForm1 : public QWidget {
   QFrame* createPane(const char* objectName, QLabel*& title, const char* titleName, const QString& caption,
                      QWidget* content);
   void importFile(const QString& path);
+  // Shows in the editor where a line of the Results list comes from, or says
+  // in the status line why it cannot.
+  void showSourceOf(DocSpan span);
+  // True when writing `name` would replace a source imported in this run.
+  bool replacesImportedSource(const QString& name) const;
+  void showWriteFailure(const WrittenFile& written, const QString& name);
 
   // Shows an error the way every command does: stop icon, the application
   // title as caption, a full stop added when the text ends in a letter,
@@ -82,9 +99,17 @@ class TForm1 : public QWidget {
 
   const AnalyzerProfile& profile_;
   UserDialogs& dialogs_;
-  std::unique_ptr<BusyWork> busy_;
-  QString imported_;  // the file last imported: the report never replaces it
+  BusyWork* busy_;
+  // Every file imported since the start, the last one last: no report or page
+  // ever replaces one of them.
+  QStringList imported_;
 };
+
+// What the error box says of a failure with a file, in the file commands'
+// words, as the platform says them ("Cannot open file "a.pas". No such file or
+// directory", "Failed to Load Stream", "Cannot create file ...", "Stream write
+// error"); `cause` is the system's description, when there is one.
+QString ErrorTextOf(Failure failure, const QString& name, const QString& cause);
 
 // The text of an error box: a full stop is added when the last character
 // sorts after ".".   "Failed to Load Stream" -> "Failed to Load Stream."

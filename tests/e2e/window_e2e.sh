@@ -5,19 +5,21 @@
 #  - click 编译 on the empty editor and see the 提示 box, wide enough for its
 #    caption;
 #  - maximise the window and restore it;
-#  - import SOURCE through the open dialog; compile and import it again: the
-#    editor must look exactly as after the first import, pixel for pixel;
+#  - import SOURCE through the open dialog; compile; type into the editor:
+#    the marks of the compile stay on screen (with "marks", there must be
+#    navy and green ones); import it again: the editor must look exactly as
+#    after the first import, pixel for pixel;
 #  - compile, export through the save dialog, whose caption is Chinese, and
 #    check that the file holds exactly the report of the console tool;
 #  - click 退出 and see status 0;
 #  - start the program with SOURCE on its command line: compiled and
 #    exported, the report is the same again.
 # With SCREENSHOTS=FOLDER the screens along the way are kept there.
-#   window_e2e.sh PROGRAM CONSOLE_TOOL CAPTION WIDTHxHEIGHT SOURCE
+#   window_e2e.sh PROGRAM CONSOLE_TOOL CAPTION WIDTHxHEIGHT SOURCE marks|nomarks
 set -euo pipefail
 
-usage="usage: $0 PROGRAM CONSOLE_TOOL CAPTION WIDTHxHEIGHT SOURCE"
-program=${1:?$usage} cli=${2:?$usage} caption=${3:?$usage} size=${4:?$usage} source=${5:?$usage}
+usage="usage: $0 PROGRAM CONSOLE_TOOL CAPTION WIDTHxHEIGHT SOURCE marks|nomarks"
+program=${1:?$usage} cli=${2:?$usage} caption=${3:?$usage} size=${4:?$usage} source=${5:?$usage} marks=${6:?$usage}
 for tool in xvfb-run xdotool openbox wmctrl; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (Debian packages xvfb, xdotool, openbox, wmctrl)" >&2; exit 1; }
 done
@@ -210,6 +212,31 @@ editor_shot "$shots/imported.png"
 click_button 72
 sleep 1
 screenshot "$shots/compiled.png"
+
+# A keystroke after the compile, at the end of the text: the marks stay.
+xdotool mousemove --window "$main" 150 200 click 1 key ctrl+End
+editor_shot "$shots/compiled-editor.png"
+xdotool mousemove --window "$main" 150 200 click 1 key ctrl+End type --delay 50 "xyz"
+editor_shot "$shots/typed.png"
+"$python" - "$shots/compiled-editor.png" "$shots/typed.png" "$marks" <<'EOF' || fail "after a keystroke the marks of the compile are no longer on the screen"
+import sys
+from PIL import Image
+
+def marked(name):
+    navy = green = 0
+    for r, g, b in Image.open(name).convert("RGB").getdata():
+        if b - r > 40 and abs(r - g) < 20:
+            navy += 1
+        elif g - r > 40 and abs(r - b) < 20:
+            green += 1
+    return navy, green
+
+before, after = marked(sys.argv[1]), marked(sys.argv[2])
+print(f"navy and green pixels: {before} after the compile, {after} after a keystroke")
+if sys.argv[3] == "marks" and min(before) == 0:
+    sys.exit(1)
+sys.exit(0 if all(a >= b * 0.95 for a, b in zip(after, before)) else 1)
+EOF
 dialog=$(open_with 0 "选择原程序") || fail "导入 showed no open dialog the second time"
 answer_dialog "$dialog" "$imported" "选择原程序" || fail "the open dialog did not close the second time"
 editor_shot "$shots/imported-again.png"
@@ -229,4 +256,4 @@ start "$imported"
 sleep 1
 compile_and_export "$work/report2.txt"
 stop
-echo "$(basename "$program"): refused the empty editor, maximised and restored, imported twice alike, exported the console tool's report, took a file from its command line, ended with status 0"
+echo "$(basename "$program"): refused the empty editor, maximised and restored, kept its marks through a keystroke, imported twice alike, exported the console tool's report, took a file from its command line, ended with status 0"

@@ -1,0 +1,69 @@
+#include "compile_work.h"
+
+#include <QTextDocument>
+
+#include <algorithm>
+
+#include "analysed_text.h"
+#include "encoding.h"
+#include "html_page.h"
+#include "analysis.h"
+#include "qt_text.h"
+#include "results_list.h"
+
+namespace {
+
+// About how much text is taken between two looks at the stop token.
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+// The analysed text of the editor's raw text, built a piece at a time; the
+// raw text is let go as soon as it is taken. Empty when stopped.
+std::string analysedTextOf(QString& raw, PositionMap* map, const std::stop_token& stop) {
+  AnalysedTextBuilder builder(map);
+  const std::u16string_view units = Utf16Of(raw);
+  for (std::size_t begin = 0; begin < units.size();) {
+    if (stop.stop_requested()) return {};
+    std::size_t end = std::min(units.size(), begin + kPieceSize);
+    if (end < units.size() && IsHighSurrogate(units[end - 1])) ++end;  // a pair stays whole
+    builder.append(units.substr(begin, end - begin));
+    begin = end;
+  }
+  raw = QString();
+  return builder.finish();
+}
+
+}  // namespace
+
+std::optional<CompiledSource> CompileSource(QString raw, const AnalyzerProfile& profile, const std::stop_token& stop) {
+  PositionMap map;
+  std::string text = analysedTextOf(raw, &map, stop);
+  if (stop.stop_requested()) return std::nullopt;
+  ResultsDocumentBuilder lines(map, text.size());
+  CompiledSource compiled;
+  {
+    MarkResolver marks;
+    NoFindings findings;
+    if (Analyse(text, *profile.scan, {lines, marks, findings}, nullptr, stop).stopped) return std::nullopt;
+    compiled.markUp = MarkUpInEditor(marks, map);
+  }
+  text.clear();
+  text.shrink_to_fit();  // the list's document is the largest part: made last, with little else held
+  if (stop.stop_requested()) return std::nullopt;
+  compiled.results = MakeResultsDocument(std::move(lines));
+  if (stop.stop_requested()) return std::nullopt;
+  return compiled;
+}
+
+std::optional<WrittenFile> WriteSourcePage(QString raw, const std::string& title, const std::string& path,
+                                           const AnalyzerProfile& profile, const std::stop_token& stop) {
+  const std::string text = analysedTextOf(raw, nullptr, stop);
+  if (stop.stop_requested()) return std::nullopt;
+  const std::optional<Analysis> analysis = Analyse(text, *profile.scan, {.places = true}, stop);
+  if (!analysis) return std::nullopt;
+  SafeFile file(path);
+  if (file.isOpen()) {
+    StoppableOutput out(file, stop);
+    WriteHtmlPage({title, text, *analysis, profile.scan->linesAreFindings}, out);
+  }
+  return CommitUnlessStopped(file, stop);
+}

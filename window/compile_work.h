@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "analyzer_profile.h"
+#include "file_writing.h"
+#include "source_editor.h"
+
+class QTextDocument;
+
+// The work of the compile command and of the web page, done away from the
+// window: pure computations from the editor's text to what the window then
+// shows or writes. Each looks at `stop` between pieces of its work and gives
+// up early, with std::nullopt, once it is asked to stop.
+
+// What a compile shows: the Results list's document, made on the calling
+// thread, which the caller moves to the window's; and the editor's mark-up.
+struct CompiledSource {
+  std::unique_ptr<QTextDocument> results;
+  EditorMarkUp markUp;
+};
+
+// Compiles the editor's raw text (one character per document position): the
+// analysed text with its map back to the editor's positions, the profile's
+// scan of it into the report lines and the marks, and from those the Results
+// list's document and the editor's mark-up.
+//   raw u"x:=1;", paslex  ->  results "x   标识符\n:=   赋值运算符\n1   常数\n;   分隔符\n分析完毕！",
+//                             mark-up: green [3, 4), last [3, 4)
+std::optional<CompiledSource> CompileSource(QString raw, const AnalyzerProfile& profile, const std::stop_token& stop);
+
+// The editor's raw text as a web page, as the console tool writes it with
+// --html: analysed and scanned as a compile does, titled `title` (UTF-8),
+// written safely to `path`. When stopped, no file is left behind.
+std::optional<WrittenFile> WriteSourcePage(QString raw, const std::string& title, const std::string& path,
+                                           const AnalyzerProfile& profile, const std::stop_token& stop);

@@ -25,14 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString importInto(Window& w, const TempDir& dir, const std::string& name, std::string_view bytes) {
-  WriteFileBytes(dir.file(name), bytes);
-  const QString path = QString::fromStdString(dir.file(name));
-  w.dialogs.answer(path);
-  press(w.form.Button1);
-  return path;
-}
-
 // Does to the editor what a step says, as a user does it:
 //   "at N": the cursor to position N;  "select N M": [N, M) selected;
 //   "type TEXT": TEXT typed, "\n" as Return;  "delete": the Delete key;

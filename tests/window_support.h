@@ -52,6 +52,16 @@ inline void press(QPushButton* button) {
   QVERIFY(workDone(*form));
 }
 
+// Imports a file of these bytes, made in `dir`, as the user does: 导入, the
+// name in the open dialog, and the work finished. Returns its path.
+inline QString importInto(Window& w, const TempDir& dir, const std::string& name, std::string_view bytes) {
+  WriteFileBytes(dir.file(name), bytes);
+  const QString path = QString::fromStdString(dir.file(name));
+  w.dialogs.answer(path);
+  press(w.form.Button1);
+  return path;
+}
+
 // One character per position of the editor's text as it is shown: '|' for a
 // line break, else '.', 'n' navy or 'g' green for colours, and '.' or 'B' for
 // bold.

@@ -57,14 +57,6 @@ QStringList shownText(const SourceEditor* editor) {
   return shown;
 }
 
-QString importInto(Window& w, const TempDir& dir, const std::string& name, std::string_view bytes) {
-  WriteFileBytes(dir.file(name), bytes);
-  const QString path = QString::fromStdString(dir.file(name));
-  w.dialogs.answer(path);
-  press(w.form.Button1);
-  return path;
-}
-
 // Puts the Results list's cursor on the line that reads `line`.
 QTextCursor lineOfResults(ResultsList* list, const QString& line) {
   QTextCursor cursor = list->document()->find(line);

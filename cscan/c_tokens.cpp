@@ -55,10 +55,8 @@ bool IsDelimiterByte(char c) {
 void CTokenizer::read(std::string_view piece, std::size_t base) {
   text_ = piece;
   base_ = base;
-  pos_ = 0;
-  lineEnd_ = FindByte(text_, 0, '\r');
-  line_ = text_.substr(0, lineEnd_);
   ended_ = piece.empty();
+  if (!ended_) startLine(0);
 }
 
 void CTokenizer::reopen(COpen open, std::size_t openedAt, bool inDirective) {
@@ -73,8 +71,6 @@ bool CTokenizer::next(CTokenSpan& token) {
   while (!ended_) {
     if (pos_ >= lineEnd_) {
       nextLine();
-    } else if (open_ != COpen::Nothing) {
-      goOn();
     } else if (IsBlankByte(text_[pos_])) {
       ++pos_;
     } else if (readToken(token)) {
@@ -105,9 +101,16 @@ void CTokenizer::nextLine() {
     ended_ = true;
     return;
   }
-  pos_ = next;
-  lineEnd_ = FindByte(text_, next, '\r');
+  startLine(next);
+}
+
+// Starts reading the line at `start`, with what the line before left open,
+// also when the line is empty: a constant or a line comment then ends.
+void CTokenizer::startLine(std::size_t start) {
+  pos_ = start;
+  lineEnd_ = FindByte(text_, start, '\r');
   line_ = text_.substr(0, lineEnd_);
+  goOn();
 }
 
 // Goes on with what a line before left open, from pos_ at the start of a line.

@@ -82,6 +82,7 @@ class CTokenizer {
 
  private:
   void nextLine();
+  void startLine(std::size_t start);
   void goOn();
   bool readToken(CTokenSpan& token);
   void readWord();

@@ -28,6 +28,8 @@ packages=(
   chromium chromium-driver tidy python3-html5lib
   # the diagnostics' test: Vim reads them as a quickfix list
   vim
+  # the precise C check's test on real code: the GNU C library's sources
+  glibc-source xz-utils
   "$@"
 )
 

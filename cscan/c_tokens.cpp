@@ -29,7 +29,6 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 }();
 
 constexpr std::uint8_t ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
-constexpr bool IsBlankByte(char c) { return ClassOf(c) == kBlank; }
 constexpr bool IsDigitByte(char c) { return ClassOf(c) == kDigit; }
 // A byte that goes on a word or a number.
 constexpr bool GoesOnWord(char c) {
@@ -65,23 +64,6 @@ void CTokenizer::reopen(COpen open, std::size_t openedAt, bool inDirective) {
   directive_ = inDirective;
   lineStart_ = open_ == COpen::Nothing && !inDirective;
   spliced_ = false;
-}
-
-bool CTokenizer::next(CTokenSpan& token) {
-  while (!ended_) {
-    if (pos_ >= lineEnd_) {
-      nextLine();
-    } else if (IsBlankByte(text_[pos_])) {
-      ++pos_;
-    } else if (readToken(token)) {
-      if (directive_) {
-        noteDirective(token);
-      } else if (skipped_ == 0) {
-        return true;
-      }
-    }
-  }
-  return false;
 }
 
 // The current line has been read: a directive ends with it, unless a
@@ -129,6 +111,18 @@ void CTokenizer::goOn() {
 // token, false for a comment or a backslash that joins two lines.
 bool CTokenizer::readToken(CTokenSpan& token) {
   const std::size_t start = pos_;
+  // Words first, then numbers: most tokens are.
+  switch (ClassOf(text_[pos_])) {
+    case kLetter:
+    case kHigh: readWordOrConstant(token); return true;
+    case kDigit:
+      ++pos_;
+      readNumber();
+      lineStart_ = false;
+      token = {CToken::Number, start, pos_ - start};
+      return true;
+    default: break;
+  }
   const char c = text_[pos_++];
   const auto match = [&](char next) {
     if (pos_ < lineEnd_ && text_[pos_] == next) {
@@ -228,33 +222,7 @@ bool CTokenizer::readToken(CTokenSpan& token) {
         kind = match('*') ? CToken::Binary : CToken::Member;
       }
       break;
-    default:
-      switch (ClassOf(c)) {
-        case kDigit:
-          readNumber();
-          kind = CToken::Number;
-          break;
-        case kLetter:
-        case kHigh:
-          pos_ = start;
-          readWord();
-          kind = CToken::Word;
-          if (pos_ < lineEnd_ && (text_[pos_] == '"' || text_[pos_] == '\'')) {
-            const std::string_view word = text_.substr(start, pos_ - start);
-            const char quote = text_[pos_];
-            if (quote == '"' && IsRawPrefix(word) && startRawString()) {
-              kind = CToken::Constant;
-            } else if (IsEncodingPrefix(word)) {
-              openAt(quote == '"' ? COpen::String : COpen::Character, start);
-              ++pos_;
-              readQuoted(quote);
-              kind = CToken::Constant;
-            }
-          }
-          break;
-        default: kind = CToken::Stray; break;
-      }
-      break;
+    default: kind = CToken::Stray; break;
   }
   lineStart_ = false;
   token = {kind, start, pos_ - start};
@@ -301,6 +269,27 @@ void CTokenizer::endDirective() {
 void CTokenizer::openAt(COpen open, std::size_t at) {
   open_ = open;
   openedAt_ = base_ + at;
+}
+
+// A word from pos_, or a constant with the word as its prefix: u8"x", R"(x)".
+void CTokenizer::readWordOrConstant(CTokenSpan& token) {
+  const std::size_t start = pos_;
+  readWord();
+  CToken kind = CToken::Word;
+  if (pos_ < lineEnd_ && (text_[pos_] == '"' || text_[pos_] == '\'')) {
+    const std::string_view word = text_.substr(start, pos_ - start);
+    const char quote = text_[pos_];
+    if (quote == '"' && IsRawPrefix(word) && startRawString()) {
+      kind = CToken::Constant;
+    } else if (IsEncodingPrefix(word)) {
+      openAt(quote == '"' ? COpen::String : COpen::Character, start);
+      ++pos_;
+      readQuoted(quote);
+      kind = CToken::Constant;
+    }
+  }
+  lineStart_ = false;
+  token = {kind, start, pos_ - start};
 }
 
 // A word from pos_: letters, digits and whole multi-byte characters.

@@ -54,6 +54,10 @@ struct CTokenSpan {
   std::size_t length = 0;  // up to the end of its line, for a constant that goes on
 };
 
+// A space, tab, vertical tab, form feed, a line feed not after a CR, or NUL:
+// what separates tokens on a line.
+constexpr bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\n' || c == '\0'; }
+
 // What a reader of C tokens has open at the start of a line, beside whether
 // the line goes on a directive.
 enum class COpen : std::uint8_t { Nothing, BlockComment, LineComment, String, Character, RawString };
@@ -65,7 +69,18 @@ class CTokenizer {
   void read(std::string_view piece, std::size_t base);
 
   // The next token of code in the piece; false when the piece has no more.
-  bool next(CTokenSpan& token);
+  bool next(CTokenSpan& token) {
+    while (!ended_) {
+      while (pos_ < lineEnd_ && IsBlankByte(text_[pos_])) ++pos_;
+      if (pos_ >= lineEnd_) {
+        nextLine();
+      } else if (readToken(token)) {
+        if (!directive_ && skipped_ == 0) return true;
+        if (directive_) noteDirective(token);
+      }
+    }
+    return false;
+  }
 
   // The end of the line that holds the last token: the offset of its CR in
   // the piece, or the piece's size when the line has none.
@@ -85,6 +100,7 @@ class CTokenizer {
   void startLine(std::size_t start);
   void goOn();
   bool readToken(CTokenSpan& token);
+  void readWordOrConstant(CTokenSpan& token);
   void readWord();
   void readNumber();
   void readQuoted(char quote);

@@ -19,11 +19,15 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 enum class Keyword : std::uint8_t { None, If, While, For, Sizeof };
 
 Keyword KeywordOf(std::string_view word) {
-  if (word == "if") return Keyword::If;
-  if (word == "while") return Keyword::While;
-  if (word == "for") return Keyword::For;
-  if (word == "sizeof" || word == "_Alignof" || word == "alignof") return Keyword::Sizeof;
-  return Keyword::None;
+  switch (word.size()) {
+    case 2: return word[0] == 'i' && word[1] == 'f' ? Keyword::If : Keyword::None;
+    case 3: return word == "for" ? Keyword::For : Keyword::None;
+    case 5: return word == "while" ? Keyword::While : Keyword::None;
+    case 6: return word == "sizeof" ? Keyword::Sizeof : Keyword::None;
+    case 7: return word == "alignof" ? Keyword::Sizeof : Keyword::None;
+    case 8: return word == "_Alignof" ? Keyword::Sizeof : Keyword::None;
+    default: return Keyword::None;
+  }
 }
 
 bool StartsCondition(Keyword keyword) {
@@ -35,40 +39,49 @@ bool StartsCondition(Keyword keyword) {
 std::uint8_t TruthClause(Keyword keyword) { return keyword == Keyword::For ? 1 : 0; }
 
 // Assignments ("=" offsets) as lists threaded through one pool, so that two
-// lists are joined in one step whatever their lengths.
+// lists are joined in one step whatever their lengths. A list is its nodes
+// from head to tail; each list is joined into a longer one once at most.
+// (A pool of 2^32 nodes would take a text of 4 GB of "=" signs.)
+using Node = std::uint32_t;
+constexpr Node kNoNode = std::numeric_limits<Node>::max();
+
 struct List {
-  std::size_t head = kNone;
-  std::size_t tail = kNone;
+  Node head = kNoNode;
+  Node tail = kNoNode;
 };
 
 class Assignments {
  public:
-  List single(std::size_t at) {
-    pool_.push_back({at, kNone});
-    return {pool_.size() - 1, pool_.size() - 1};
+  Node add(std::size_t at) {
+    pool_.push_back({at, kNoNode});
+    return static_cast<Node>(pool_.size() - 1);
   }
+  static List single(Node node) { return {node, node}; }
   List join(List a, List b) {
-    if (a.head == kNone) return b;
-    if (b.head == kNone) return a;
+    if (a.head == kNoNode) return b;
+    if (b.head == kNoNode) return a;
     pool_[a.tail].next = b.head;
     return {a.head, b.tail};
   }
   template <class Visit>
   void forEach(List list, Visit visit) const {
-    if (list.head == kNone) return;
-    for (std::size_t node = list.head;; node = pool_[node].next) {
+    if (list.head == kNoNode) return;
+    for (Node node = list.head;; node = pool_[node].next) {
       visit(pool_[node].at);
       if (node == list.tail) return;
     }
   }
   void clear() { pool_.clear(); }
+  // The "=" signs added, in the order they were added.
+  std::size_t size() const { return pool_.size(); }
+  std::size_t at(std::size_t i) const { return pool_[i].at; }
 
  private:
-  struct Node {
+  struct Entry {
     std::size_t at;
-    std::size_t next;
+    Node next;
   };
-  std::vector<Node> pool_;
+  std::vector<Entry> pool_;
 };
 
 // What an operand or a part of an expression stands for, as far as its
@@ -142,7 +155,7 @@ bool RightToLeft(Op op) {
 
 struct Pending {
   Op op;
-  std::size_t at = kNone;  // the offset of an "="
+  Node assignment = kNoNode;  // the "=" of an assignment
 };
 
 // A condition keyword that was met, and what its condition came to.
@@ -160,17 +173,17 @@ struct Record {
 // again.
 struct Frame {
   bool braces = false;
-  // A condition.
-  std::size_t record = 0;
+  // A condition. What it holds on the stacks is bounded by kMostOpen.
   Keyword keyword = Keyword::None;
-  std::uint8_t clause = 0;  // which part of a for's parentheses
-  std::size_t opBase = 0;   // where its operators and values start on the stacks
-  std::size_t valueBase = 0;
-  std::size_t parens = 0;     // its openers of each kind still open
-  std::size_t brackets = 0;
-  std::size_t questions = 0;
+  std::uint8_t clause = 0;    // which part of a for's parentheses
   bool expectOperand = true;  // else an operator
   bool member = false;        // after "." or "->": the next word is a member's name
+  std::uint32_t opBase = 0;   // where its operators and values start on the stacks
+  std::uint32_t valueBase = 0;
+  std::uint32_t parens = 0;  // its openers of each kind still open
+  std::uint32_t brackets = 0;
+  std::uint32_t questions = 0;
+  std::size_t record = 0;
   // Braces: those opened inside them and not yet closed.
   std::size_t depth = 0;
 };
@@ -185,6 +198,12 @@ struct KeptLine {
 // The place finder keeps the places of this many offsets announced by
 // mayReportAt(), the last ones.
 constexpr std::size_t kMostHeld = 8;
+
+// The most operators and openers, and the most frames, that the conditions
+// being read may hold at once. Real code stays far below (it takes a thousand nested
+// parentheses, or a thousand "?:" or "=" in a row); beyond it the scan gives
+// the conditions up, so that what it holds stays small.
+constexpr std::size_t kMostOpen = 4096;
 
 class ConditionScanner final : public Scanner {
  public:
@@ -213,7 +232,8 @@ class ConditionScanner final : public Scanner {
   // What the tokens have open, and whether a condition is being read (which
   // reopen() cannot take up again: the scan is not cuttable).
   OpenState open() const override {
-    if (!frames_.empty() || pendingKeyword_ != Keyword::None) return {kConditionOpen, records_.front().keyword};
+    if (!frames_.empty() || pendingKeyword_ != Keyword::None || skippedParens_ > 0)
+      return {kConditionOpen, records_.empty() ? 0 : records_.front().keyword};
     const auto kind = static_cast<std::uint8_t>(static_cast<std::uint8_t>(tokens_.open()) |
                                                  (tokens_.inDirective() ? kDirectiveOpen : 0));
     return {kind, tokens_.openedAt()};
@@ -223,6 +243,7 @@ class ConditionScanner final : public Scanner {
     ops_.clear();
     values_.clear();
     pendingKeyword_ = Keyword::None;
+    skippedParens_ = skippedBraces_ = 0;
     clearRecords();
     tokens_.reopen(static_cast<COpen>(open.kind & 0x0F), open.start, (open.kind & kDirectiveOpen) != 0);
   }
@@ -234,8 +255,58 @@ class ConditionScanner final : public Scanner {
   // ---- Statements: looking for a condition keyword and its "(".
 
   void take(const CTokenSpan& token) {
-    if (!frames_.empty() && !frames_.back().braces && takeInCondition(token)) return;
-    takeInStatements(token);
+    if (skippedParens_ > 0 && skip(token)) {
+      // a token of a condition given up
+    } else if (frames_.empty() || frames_.back().braces || !takeInCondition(token)) {
+      takeInStatements(token);
+    }
+    if (ops_.size() > kMostOpen || frames_.size() > kMostOpen) giveUp();
+  }
+
+  // Gives up the conditions being read, the outermost and all inside it:
+  // they report nothing, and the scan skips the rest of the outermost up to
+  // its end.
+  void giveUp() {
+    for (const Frame& frame : frames_) {
+      if (frame.braces) {
+        skippedBraces_ += 1 + frame.depth;
+      } else {
+        skippedParens_ += 1 + frame.parens + frame.brackets;
+      }
+    }
+    frames_.clear();
+    ops_.clear();
+    values_.clear();
+    clearRecords();
+  }
+
+  // Takes a token of a condition given up, counting its brackets, and
+  // returns true; or returns false when the token ends it, as a condition
+  // ends in broken code, and is to be taken as any other: at the closer of
+  // the outermost "(" (whatever the kinds of the brackets in it), or outside
+  // its braces at a ";", a "}" or a condition keyword.
+  bool skip(const CTokenSpan& token) {
+    bool ends = false;
+    switch (token.kind) {
+      case CToken::OpenParen:
+      case CToken::OpenBracket: ++skippedParens_; break;
+      case CToken::CloseParen:
+      case CToken::CloseBracket:
+        if (--skippedParens_ > 0) break;
+        skippedBraces_ = 0;
+        return true;  // the closer of the outermost "(", and no more
+      case CToken::OpenBrace: ++skippedBraces_; break;
+      case CToken::CloseBrace:
+        ends = skippedBraces_ == 0;
+        if (!ends) --skippedBraces_;
+        break;
+      case CToken::Semicolon: ends = skippedBraces_ == 0; break;
+      case CToken::Word: ends = skippedBraces_ == 0 && StartsCondition(KeywordOf(wordOf(token))); break;
+      default: break;
+    }
+    if (!ends) return true;
+    skippedParens_ = 0;
+    return token.kind == CToken::Semicolon;  // the statement's end, taken with it
   }
 
   void takeInStatements(const CTokenSpan& token) {
@@ -286,8 +357,8 @@ class ConditionScanner final : public Scanner {
     Frame condition;
     condition.record = records_.size() - 1;
     condition.keyword = std::exchange(pendingKeyword_, Keyword::None);
-    condition.opBase = ops_.size();
-    condition.valueBase = values_.size();
+    condition.opBase = static_cast<std::uint32_t>(ops_.size());
+    condition.valueBase = static_cast<std::uint32_t>(values_.size());
     frames_.push_back(condition);
   }
 
@@ -358,8 +429,7 @@ class ConditionScanner final : public Scanner {
       case CToken::Question: question(c); break;
       case CToken::Colon: colon(c); break;
       case CToken::Assign:
-        assignmentsPassed_.push_back(base_ + token.at);
-        binary(c, {Op::Assign, base_ + token.at});
+        binary(c, {Op::Assign, assignments_.add(base_ + token.at)});
         break;
       case CToken::CompoundAssign: binary(c, {Op::CompoundAssign}); break;
       case CToken::Logical: binary(c, {Op::Logical}); break;
@@ -520,9 +590,9 @@ class ConditionScanner final : public Scanner {
       values_.back() = conditional(values_.back(), then, otherwise);
       return;
     }
-    const Value right = pop();
-    Value& left = values_.back();
-    left = combine(op, left, right);
+    Value& left = values_[values_.size() - 2];
+    left = combine(op, left, values_.back());
+    values_.pop_back();
   }
 
   Value pop() {
@@ -543,7 +613,7 @@ class ConditionScanner final : public Scanner {
     switch (op.op) {
       case Op::Assign:
         if (!left.declaration) {
-          value.asTruth = assignments_.single(op.at);
+          value.asTruth = Assignments::single(op.assignment);
           value.assignment = true;
         }
         break;
@@ -578,30 +648,30 @@ class ConditionScanner final : public Scanner {
 
   // ---- The end of a condition.
 
-  // The part of the condition read so far, every opener closed.
-  Value endPart(Frame& c) {
+  // The part of a for's parentheses before a ";" ends, or the whole of an
+  // if's or a while's: every opener closed, it comes to one value, and the
+  // part that is the truth value is judged.
+  void endClause(Frame& c) {
     while (c.parens + c.brackets + c.questions > 0) closeInnermost(c);
     fillOperand(c);
     while (ops_.size() > c.opBase) reduceOne();
-    const Value value = values_.back();
+    if (c.clause == TruthClause(c.keyword)) judge(c.record, values_.back());
     values_.resize(c.valueBase);
     c.expectOperand = true;
-    return value;
-  }
-
-  // The part of a for's parentheses before a ";" ends; the middle one is
-  // judged.
-  void endClause(Frame& c) {
-    const Value value = endPart(c);
-    if (c.clause == TruthClause(c.keyword)) judge(c.record, value);
   }
 
   // The condition on top ends, at its ")" or where broken code shows that
   // it has; when no other condition holds it, its reports go out.
   void endCondition() {
+    const std::size_t record = frames_.back().record;
     endClause(frames_.back());
     frames_.pop_back();
-    if (frames_.empty()) report();
+    if (frames_.empty()) {
+      report();
+    } else if (!records_[record].found && record + 1 == records_.size()) {
+      records_.pop_back();  // nothing to report of it
+      unkept_ = std::min(unkept_, records_.size());
+    }
   }
 
   void judge(std::size_t record, const Value& value) {
@@ -617,7 +687,7 @@ class ConditionScanner final : public Scanner {
   // text order; a line is reported once, from its first keyword whose
   // condition has a finding.
   void report() {
-    std::sort(found_.begin(), found_.end());
+    if (!std::is_sorted(found_.begin(), found_.end())) std::sort(found_.begin(), found_.end());
     std::size_t next = 0;
     for (const Record& record : records_) {
       if (!record.found) continue;
@@ -644,7 +714,7 @@ class ConditionScanner final : public Scanner {
     kept_.clear();
     unkept_ = 0;
     assignments_.clear();
-    assignmentsPassed_.clear();
+    heldAssignments_ = 0;
   }
 
   // The piece ends with conditions still open: keeps the lines of their
@@ -652,10 +722,9 @@ class ConditionScanner final : public Scanner {
   // the "=" signs passed in it, the first few.
   void keepOpen() {
     std::size_t held = 0;
-    std::size_t assignment = 0;
     const auto holdAssignmentsBefore = [&](std::size_t offset) {
-      for (; assignment < assignmentsPassed_.size() && assignmentsPassed_[assignment] < offset; ++assignment)
-        if (held++ < kMostHeld) findings_.mayReportAt(assignmentsPassed_[assignment]);
+      for (; heldAssignments_ < assignments_.size() && assignments_.at(heldAssignments_) < offset; ++heldAssignments_)
+        if (held++ < kMostHeld) findings_.mayReportAt(assignments_.at(heldAssignments_));
     };
     for (; unkept_ < records_.size(); ++unkept_) {
       Record& record = records_[unkept_];
@@ -669,7 +738,6 @@ class ConditionScanner final : public Scanner {
       record.kept = kept_.size() - 1;
     }
     holdAssignmentsBefore(kNone);
-    assignmentsPassed_.clear();
   }
 
   std::string_view wordOf(const CTokenSpan& token) const { return piece_.substr(token.at, token.length); }
@@ -685,18 +753,22 @@ class ConditionScanner final : public Scanner {
   // its "(".
   std::vector<Frame> frames_;
   Keyword pendingKeyword_ = Keyword::None;
+  // The brackets still open in conditions given up, from the outermost's "(":
+  // parentheses and brackets, and braces.
+  std::size_t skippedParens_ = 0;
+  std::size_t skippedBraces_ = 0;
   // The stacks of every condition being read, each above the one it is in.
   std::vector<Pending> ops_;
   std::vector<Value> values_;
   Assignments assignments_;
 
   // Since the last report: the keywords met, the "=" that count, the lines
-  // kept; the "=" passed in the current piece.
+  // kept; how many "=" of assignments_ were passed in earlier pieces.
   std::vector<Record> records_;
   std::vector<std::size_t> found_;
   std::vector<KeptLine> kept_;
   std::size_t unkept_ = 0;  // records_ from here on are in the current piece
-  std::vector<std::size_t> assignmentsPassed_;
+  std::size_t heldAssignments_ = 0;
   std::size_t lastLineEnd_ = kNone;  // of the last line reported
 };
 

@@ -28,7 +28,10 @@
 // Broken code: a condition whose ")" never comes ends at a ";", at a brace
 // that stands in it outside any parentheses (an opening one only past a
 // for's first part), at the next if, while or for, or at the end of the text,
-// and counts what it held up to there.
+// and counts what it held up to there. A condition that holds more than
+// 4096 operators and openers unresolved at once (a thousand nested
+// parentheses; no real code comes near) is given up with all inside it: it
+// reports nothing, and the scan passes over the rest of it.
 //
 // Reports, in text order, for each line that holds a keyword whose condition
 // has an "=" that counts: the line from the first such keyword to its CR, as

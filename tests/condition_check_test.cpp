@@ -246,6 +246,32 @@ TEST(ConditionCheck, RecoversFromBrokenCode) {
   }
 }
 
+// A condition that holds more than the scan keeps track of at once (no
+// real code comes near) is given up; the scan goes on after it.
+TEST(ConditionCheck, GivesUpConditionsTooDeep) {
+  const std::string deep = std::string(5000, '(') + "a = b" + std::string(5000, ')');
+  const std::string chain = [] {
+    std::string text = "x";
+    for (int i = 0; i < 5000; ++i) text += " = c ? d : e";
+    return text;
+  }();
+  const struct {
+    const char* name;
+    std::vector<std::string> source;
+    std::vector<std::size_t> want;
+  } cases[] = {
+      {"deep parentheses", {"if (" + deep + " || f = g) x();", "if (c = d) y();"}, {10032}},
+      {"a long chain of assignments", {"while (" + chain + ") x();", "if (c = d) y();"}, {60022}},
+      {"deep but within bounds", {"if (" + std::string(1000, '(') + "c ? a = b : d" + std::string(1000, ')') + ") x();"},
+       {1010}},
+      {"never closed", {"if (" + deep.substr(0, 5000), "if (c = d) y();", "}", "if (e = f) z();"}, {5012, 5032}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(reportOf(analysed(c.source)).findings, c.want);
+  }
+}
+
 // The same reports whole and in pieces: every line a piece, or two pieces cut
 // after each line in turn.
 TEST(ConditionCheck, TheSameInPieces) {

@@ -294,15 +294,12 @@ void CTokenizer::readWordOrConstant(CTokenSpan& token) {
 
 // A word from pos_: letters, digits and whole multi-byte characters.
 void CTokenizer::readWord() {
-  while (pos_ < lineEnd_) {
-    const std::uint8_t k = ClassOf(text_[pos_]);
-    if (k == kLetter || k == kDigit) {
-      ++pos_;
-    } else if (k == kHigh) {
-      pos_ += characterLength(pos_);
-    } else {
-      break;
-    }
+  for (;;) {
+    std::size_t at = pos_;
+    while (at < lineEnd_ && GoesOnWord(text_[at])) ++at;
+    pos_ = at;
+    if (at >= lineEnd_ || ClassOf(text_[at]) != kHigh) return;
+    pos_ += characterLength(at);
   }
 }
 

@@ -71,8 +71,10 @@ class CTokenizer {
   // The next token of code in the piece; false when the piece has no more.
   bool next(CTokenSpan& token) {
     while (!ended_) {
-      while (pos_ < lineEnd_ && IsBlankByte(text_[pos_])) ++pos_;
-      if (pos_ >= lineEnd_) {
+      std::size_t at = pos_;
+      while (at < lineEnd_ && IsBlankByte(text_[at])) ++at;
+      pos_ = at;
+      if (at >= lineEnd_) {
         nextLine();
       } else if (readToken(token)) {
         if (!directive_ && skipped_ == 0) return true;

@@ -19,15 +19,15 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 enum class Keyword : std::uint8_t { None, If, While, For, Sizeof };
 
 Keyword KeywordOf(std::string_view word) {
-  switch (word.size()) {
-    case 2: return word[0] == 'i' && word[1] == 'f' ? Keyword::If : Keyword::None;
-    case 3: return word == "for" ? Keyword::For : Keyword::None;
-    case 5: return word == "while" ? Keyword::While : Keyword::None;
-    case 6: return word == "sizeof" ? Keyword::Sizeof : Keyword::None;
-    case 7: return word == "alignof" ? Keyword::Sizeof : Keyword::None;
-    case 8: return word == "_Alignof" ? Keyword::Sizeof : Keyword::None;
-    default: return Keyword::None;
-  }
+  // By length first, in tests rather than a table: most words are no
+  // keyword, and a short one is the most common.
+  const std::size_t length = word.size();
+  if (length == 2) return word[0] == 'i' && word[1] == 'f' ? Keyword::If : Keyword::None;
+  if (length < 3 || length > 8) return Keyword::None;
+  if (word == "for") return Keyword::For;
+  if (word == "while") return Keyword::While;
+  if (word == "sizeof" || word == "alignof" || word == "_Alignof") return Keyword::Sizeof;
+  return Keyword::None;
 }
 
 bool StartsCondition(Keyword keyword) {
@@ -244,6 +244,7 @@ class ConditionScanner final : public Scanner {
     values_.clear();
     pendingKeyword_ = Keyword::None;
     skippedParens_ = skippedBraces_ = 0;
+    tooDeep_ = false;
     clearRecords();
     tokens_.reopen(static_cast<COpen>(open.kind & 0x0F), open.start, (open.kind & kDirectiveOpen) != 0);
   }
@@ -260,13 +261,17 @@ class ConditionScanner final : public Scanner {
     } else if (frames_.empty() || frames_.back().braces || !takeInCondition(token)) {
       takeInStatements(token);
     }
-    if (ops_.size() > kMostOpen || frames_.size() > kMostOpen) giveUp();
+    if (tooDeep_) giveUp();
   }
+
+  // The stacks have grown: are they past what the scan keeps track of?
+  void noteGrowth() { tooDeep_ = ops_.size() > kMostOpen || frames_.size() > kMostOpen; }
 
   // Gives up the conditions being read, the outermost and all inside it:
   // they report nothing, and the scan skips the rest of the outermost up to
   // its end.
   void giveUp() {
+    tooDeep_ = false;
     for (const Frame& frame : frames_) {
       if (frame.braces) {
         skippedBraces_ += 1 + frame.depth;
@@ -354,12 +359,12 @@ class ConditionScanner final : public Scanner {
   }
 
   void openCondition() {
-    Frame condition;
+    Frame& condition = frames_.emplace_back();
     condition.record = records_.size() - 1;
     condition.keyword = std::exchange(pendingKeyword_, Keyword::None);
     condition.opBase = static_cast<std::uint32_t>(ops_.size());
     condition.valueBase = static_cast<std::uint32_t>(values_.size());
-    frames_.push_back(condition);
+    noteGrowth();
   }
 
   // The braces on top have closed: they are an operand of the condition
@@ -375,10 +380,12 @@ class ConditionScanner final : public Scanner {
   // token ended the condition and is to be taken again by what holds it.
   bool takeInCondition(const CTokenSpan& token) {
     Frame& c = frames_.back();
-    const bool member = std::exchange(c.member, false);
+    if (c.member) {  // after "." or "->"
+      c.member = false;
+      if (token.kind == CToken::Word) return true;
+    }
     switch (token.kind) {
       case CToken::Word: {
-        if (member) break;
         const Keyword keyword = KeywordOf(wordOf(token));
         if (StartsCondition(keyword)) {
           endCondition();
@@ -414,6 +421,7 @@ class ConditionScanner final : public Scanner {
           Frame braces;
           braces.braces = true;
           frames_.push_back(braces);
+          noteGrowth();
         }
         break;
       case CToken::CloseBrace: endCondition(); return false;
@@ -472,12 +480,14 @@ class ConditionScanner final : public Scanner {
   void unary(Frame& c, Op op) {
     if (!c.expectOperand) binary(c, {Op::Juxtapose});
     ops_.push_back({op});
+    noteGrowth();
   }
 
   void binary(Frame& c, Pending op) {
     fillOperand(c);
     reduceAbove(c, op.op);
     ops_.push_back(op);
+    noteGrowth();
     c.expectOperand = true;
   }
 
@@ -486,6 +496,7 @@ class ConditionScanner final : public Scanner {
 
   void open(Frame& c, Op opener) {
     ops_.push_back({opener});
+    noteGrowth();
     ++(OpensParenthesis(opener) ? c.parens : c.brackets);
     c.expectOperand = true;
   }
@@ -494,6 +505,7 @@ class ConditionScanner final : public Scanner {
     fillOperand(c);
     reduceAbove(c, Op::Conditional);
     ops_.push_back({Op::Question});
+    noteGrowth();
     ++c.questions;
     c.expectOperand = true;
   }
@@ -757,6 +769,7 @@ class ConditionScanner final : public Scanner {
   // parentheses and brackets, and braces.
   std::size_t skippedParens_ = 0;
   std::size_t skippedBraces_ = 0;
+  bool tooDeep_ = false;  // the stacks hold more than kMostOpen: the conditions are to be given up
   // The stacks of every condition being read, each above the one it is in.
   std::vector<Pending> ops_;
   std::vector<Value> values_;

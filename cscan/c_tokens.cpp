@@ -10,11 +10,11 @@ namespace {
 
 // What a byte may start or go on in code.
 enum CharClass : std::uint8_t {
-  kOther,  // punctuation, and bytes that start no token
-  kBlank,  // space, tab, vertical tab, form feed, a line feed not after a CR, NUL
-  kLetter, // "A" to "Z", "a" to "z", "_" and "$"
-  kDigit,  // "0" to "9"
-  kHigh,   // 128 to 255: the first byte of a GB18030 character
+  kOther,   // punctuation, and bytes that start no token
+  kBlank,   // space, tab, vertical tab, form feed, a line feed not after a CR, NUL
+  kLetter,  // "A" to "Z", "a" to "z", "_" and "$"
+  kDigit,   // "0" to "9"
+  kHigh,    // 128 to 255: the first byte of a GB18030 character
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
@@ -184,9 +184,7 @@ bool CTokenizer::readToken(CTokenSpan& token) {
     case '!': kind = match('=') ? CToken::Binary : CToken::Not; break;
     case '*':
     case '%':
-    case '^':
-      kind = match('=') ? CToken::CompoundAssign : c == '*' ? CToken::SignOrBinary : CToken::Binary;
-      break;
+    case '^': kind = match('=') ? CToken::CompoundAssign : c == '*' ? CToken::SignOrBinary : CToken::Binary; break;
     case '<':
     case '>':
       if (match(c)) {
@@ -197,14 +195,12 @@ bool CTokenizer::readToken(CTokenSpan& token) {
       break;
     case '&':
     case '|':
-      kind = match(c)                ? CToken::Logical
-             : match('=')            ? CToken::CompoundAssign
-             : c == '&'              ? CToken::SignOrBinary
-                                     : CToken::Binary;
+      kind = match(c)     ? CToken::Logical
+             : match('=') ? CToken::CompoundAssign
+             : c == '&'   ? CToken::SignOrBinary
+                          : CToken::Binary;
       break;
-    case '+':
-      kind = match('+') ? CToken::IncDec : match('=') ? CToken::CompoundAssign : CToken::SignOrBinary;
-      break;
+    case '+': kind = match('+') ? CToken::IncDec : match('=') ? CToken::CompoundAssign : CToken::SignOrBinary; break;
     case '-':
       if (match('>')) {
         kind = match('*') ? CToken::Binary : CToken::Member;
@@ -234,11 +230,15 @@ bool CTokenizer::readToken(CTokenSpan& token) {
 void CTokenizer::noteDirective(const CTokenSpan& token) {
   const std::string_view word = text_.substr(token.at, token.length);
   if (directiveTokens_ == 0 && token.kind == CToken::Word) {
-    directiveName_ = word == "if"                                                     ? Directive::If
-                     : word == "ifdef" || word == "ifndef"                            ? Directive::IfDefined
-                     : word == "else" || word == "elif" || word == "elifdef" || word == "elifndef" ? Directive::Else
-                     : word == "endif"                                                ? Directive::EndIf
-                                                                                      : Directive::Other;
+    if (word == "if") {
+      directiveName_ = Directive::If;
+    } else if (word == "ifdef" || word == "ifndef") {
+      directiveName_ = Directive::IfDefined;
+    } else if (word == "else" || word == "elif" || word == "elifdef" || word == "elifndef") {
+      directiveName_ = Directive::Else;
+    } else if (word == "endif") {
+      directiveName_ = Directive::EndIf;
+    }
   }
   if (directiveTokens_ == 1) ifZero_ = token.kind == CToken::Number && word == "0";
   ++directiveTokens_;
@@ -309,7 +309,8 @@ void CTokenizer::readNumber() {
   while (pos_ < lineEnd_) {
     const char c = text_[pos_];
     const char before = text_[pos_ - 1];
-    const bool exponentSign = (c == '+' || c == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P');
+    const bool exponentSign =
+        (c == '+' || c == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P');
     if (!GoesOnWord(c) && c != '.' && !exponentSign) break;
     ++pos_;
   }

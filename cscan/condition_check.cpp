@@ -120,14 +120,14 @@ enum class Op : std::uint8_t {
   Brackets,   // "[" where an operand goes
   Question,   // "?" until its ":"
   Comma,
-  Assign,           // "="
-  CompoundAssign,   // "+=" and the like
-  Conditional,      // "?:" once its ":" has come
-  Logical,          // "&&", "||"
-  Binary,           // every other binary operator
-  Not,              // "!"
-  Prefix,           // every other prefix operator: - + * & ~ ++ -- sizeof
-  Juxtapose,        // two operands side by side: a cast "(int)x", a declaration "int x"
+  Assign,          // "="
+  CompoundAssign,  // "+=" and the like
+  Conditional,     // "?:" once its ":" has come
+  Logical,         // "&&", "||"
+  Binary,          // every other binary operator
+  Not,             // "!"
+  Prefix,          // every other prefix operator: - + * & ~ ++ -- sizeof
+  Juxtapose,       // two operands side by side: a cast "(int)x", a declaration "int x"
 };
 
 bool IsOpener(Op op) { return op <= Op::Question; }
@@ -160,9 +160,9 @@ struct Pending {
 
 // A condition keyword that was met, and what its condition came to.
 struct Record {
-  std::size_t keyword;   // its first letter
-  std::size_t lineEnd;   // the CR that ends its line, or the end of the text
-  std::size_t textEnd;   // the end of the report line taken from the keyword
+  std::size_t keyword;       // its first letter
+  std::size_t lineEnd;       // the CR that ends its line, or the end of the text
+  std::size_t textEnd;       // the end of the report line taken from the keyword
   std::size_t kept = kNone;  // its line in kept_, once the piece that held it was left
   bool found = false;        // an "=" of its condition counts
 };
@@ -200,9 +200,9 @@ struct KeptLine {
 constexpr std::size_t kMostHeld = 8;
 
 // The most operators and openers, and the most frames, that the conditions
-// being read may hold at once. Real code stays far below (it takes a thousand nested
-// parentheses, or a thousand "?:" or "=" in a row); beyond it the scan gives
-// the conditions up, so that what it holds stays small.
+// being read may hold at once. Real code stays far below (it takes a
+// thousand nested parentheses, or two thousand "?:" or "=" in a row); beyond
+// it the scan gives the conditions up, so that what it holds stays small.
 constexpr std::size_t kMostOpen = 4096;
 
 class ConditionScanner final : public Scanner {
@@ -235,7 +235,7 @@ class ConditionScanner final : public Scanner {
     if (!frames_.empty() || pendingKeyword_ != Keyword::None || skippedParens_ > 0)
       return {kConditionOpen, records_.empty() ? 0 : records_.front().keyword};
     const auto kind = static_cast<std::uint8_t>(static_cast<std::uint8_t>(tokens_.open()) |
-                                                 (tokens_.inDirective() ? kDirectiveOpen : 0));
+                                                (tokens_.inDirective() ? kDirectiveOpen : 0));
     return {kind, tokens_.openedAt()};
   }
   void reopen(OpenState open) override {
@@ -417,12 +417,8 @@ class ConditionScanner final : public Scanner {
           endCondition();
           return false;
         }
-        {
-          Frame braces;
-          braces.braces = true;
-          frames_.push_back(braces);
-          noteGrowth();
-        }
+        frames_.emplace_back().braces = true;
+        noteGrowth();
         break;
       case CToken::CloseBrace: endCondition(); return false;
       case CToken::Semicolon:
@@ -436,9 +432,7 @@ class ConditionScanner final : public Scanner {
       case CToken::Comma: binary(c, {Op::Comma}); break;
       case CToken::Question: question(c); break;
       case CToken::Colon: colon(c); break;
-      case CToken::Assign:
-        binary(c, {Op::Assign, assignments_.add(base_ + token.at)});
-        break;
+      case CToken::Assign: binary(c, {Op::Assign, assignments_.add(base_ + token.at)}); break;
       case CToken::CompoundAssign: binary(c, {Op::CompoundAssign}); break;
       case CToken::Logical: binary(c, {Op::Logical}); break;
       case CToken::Not: unary(c, Op::Not); break;
@@ -744,8 +738,8 @@ class ConditionScanner final : public Scanner {
       if (held++ < kMostHeld) findings_.mayReportAt(record.keyword);
       if (kept_.empty() || kept_.back().lineEnd != record.lineEnd) {
         const std::size_t end = std::min(record.lineEnd + 2, base_ + piece_.size());
-        kept_.push_back({record.keyword, record.lineEnd,
-                         std::string(piece_.substr(record.keyword - base_, end - record.keyword))});
+        kept_.push_back(
+            {record.keyword, record.lineEnd, std::string(piece_.substr(record.keyword - base_, end - record.keyword))});
       }
       record.kept = kept_.size() - 1;
     }

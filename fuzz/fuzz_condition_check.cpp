@@ -114,19 +114,22 @@ std::vector<bool> insideCommentsAndConstants(std::string_view text) {
             quote = c;
             ++at;
             in = In::Constant;
-          } else if ((c >= '0' && c <= '9') || (c == '.' && at + 1 < cr && text[at + 1] >= '0' && text[at + 1] <= '9')) {
+          } else if ((c >= '0' && c <= '9') ||
+                     (c == '.' && at + 1 < cr && text[at + 1] >= '0' && text[at + 1] <= '9')) {
             // A number: letters, digits, dots, and a sign after an exponent.
             for (++at; at < cr; ++at) {
               const char d = text[at];
               const char before = text[at - 1];
-              const bool sign = (d == '+' || d == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P');
+              const bool sign =
+                  (d == '+' || d == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P');
               if (!IsWordByte(d) && d != '.' && !sign) break;
             }
           } else if (IsWordByte(c) || static_cast<unsigned char>(c) >= 0x80) {
             const std::size_t word = at;
             while (at < cr && (IsWordByte(text[at]) || static_cast<unsigned char>(text[at]) >= 0x80)) at += length(at);
             const std::string_view name = text.substr(word, at - word);
-            if (at < cr && text[at] == '"' && (name == "R" || name == "LR" || name == "uR" || name == "UR" || name == "u8R")) {
+            if (at < cr && text[at] == '"' &&
+                (name == "R" || name == "LR" || name == "uR" || name == "UR" || name == "u8R")) {
               std::size_t paren = at + 1;
               while (paren < cr && paren - at - 1 <= 16 && text[paren] > ' ' && text[paren] < 0x7F &&
                      text[paren] != '(' && text[paren] != ')' && text[paren] != '\\')
@@ -161,7 +164,8 @@ class ChosenPieces final : public TextPieces {
   std::string_view next() override {
     for (std::size_t at = 1; at < rest_.size(); ++at) {
       if (rest_[at] != '\n' || rest_[at - 1] != '\r') continue;
-      const bool cut = choices_.empty() || (static_cast<unsigned char>(choices_[lineEnds_++ % choices_.size()]) & 1) != 0;
+      const bool cut =
+          choices_.empty() || (static_cast<unsigned char>(choices_[lineEnds_++ % choices_.size()]) & 1) != 0;
       if (!cut) continue;
       const std::string_view piece = rest_.substr(0, at + 1);
       rest_.remove_prefix(at + 1);
@@ -239,8 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compare(input, input);
 
   static constexpr std::string_view kAlphabet[] = {
-      "if", "while", "for", "(", ")", "=", "==", "&&", "!", "?", ":", ",", ";", "{", "}", "[", "]", "\"", "'",
-      "/", "*", "\\", "#", "R\"x(", ")x\"", "a", " ", "\r\n", "\r\n", "0", "\x81\x5C", "\x81\x30"};
+      "if", "while", "for",  "(", ")", "=",    "==",   "&&", "!",        "?",       ":",
+      ",",  ";",     "{",    "}", "[", "]",    "\"",   "'",  "/",        "*",       "\\",
+      "#",  "R\"x(", ")x\"", "a", " ", "\r\n", "\r\n", "0",  "\x81\x5C", "\x81\x30"};
   std::string small;
   for (std::size_t i = 0; i < size; ++i) small += kAlphabet[data[i] % std::size(kAlphabet)];
   compare(small, input);

@@ -99,11 +99,13 @@ const std::vector<CompilerCase>& compilerCases() {
       {"switch", "  switch (a = b) { default: c++; }", {}, {}},
       {"keywords inside words", "  my_if(a = b);\n  int whilex = a, iff = b, for_ = c;\n  if (whilex == iff) c = for_;",
        {}, {}},
-      {"comments inside a condition", "  if (a /* a = b */\n      && (b = c) // = d\n     ) c++;\n  if (b // x\n      = c) d++;",
+      {"comments inside a condition",
+       "  if (a /* a = b */\n      && (b = c) // = d\n     ) c++;\n  if (b // x\n      = c) d++;",
        {4}, {"5:7"}, "gcc points at the assignment's left operand, the check at its ="},
       {"strings and character constants",
        "  if (*s == '=') c++;\n  if (a == b) s = \"if (a = b)\";\n"
-       "  if (*s == '\\'' && c == '\"') c++; if (a = b) c++;\n  if (*s == '\"') a = b;\n  s = \"\\\"\"; if (c = d) c++;",
+       "  if (*s == '\\'' && c == '\"') c++; if (a = b) c++;\n  if (*s == '\"') a = b;\n"
+       "  s = \"\\\"\"; if (c = d) c++;",
        {3, 5}, {"3:42", "5:19"}},
       {"a character whose second byte is a backslash", "  s = \"乗\"; if (a = b) c++;\n  // 乗\n  if (c = d) c++;",
        {1, 3}, {"1:18", "3:9"}},
@@ -262,7 +264,8 @@ TEST(ConditionCheck, GivesUpConditionsTooDeep) {
   } cases[] = {
       {"deep parentheses", {"if (" + deep + " || f = g) x();", "if (c = d) y();"}, {10032}},
       {"a long chain of assignments", {"while (" + chain + ") x();", "if (c = d) y();"}, {60022}},
-      {"deep but within bounds", {"if (" + std::string(1000, '(') + "c ? a = b : d" + std::string(1000, ')') + ") x();"},
+      {"deep but within bounds",
+       {"if (" + std::string(1000, '(') + "c ? a = b : d" + std::string(1000, ')') + ") x();"},
        {1010}},
       {"never closed", {"if (" + deep.substr(0, 5000), "if (c = d) y();", "}", "if (e = f) z();"}, {5012, 5032}},
   };
@@ -325,7 +328,8 @@ TEST(ConditionCheck, HoldsThePlacesOfAConditionOverPieces) {
     }
     PlaceFinder& places_;
   };
-  const std::string text = analysed({"x();", "  while (中 &&", "", "    (p = q) ||", "    r", "   = s ||", "    t) u();"});
+  const std::string text =
+      analysed({"x();", "  while (中 &&", "", "    (p = q) ||", "    r", "   = s ||", "    t) u();"});
   PieceList pieces(text, LineEndsOf(text));
   PlaceFinder places;
   Placing placing(places);

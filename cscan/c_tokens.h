@@ -11,15 +11,17 @@
 // Comments and preprocessor directives give no tokens; a directive runs to
 // the end of its line and over the lines that a backslash at a line's end (or
 // a comment still open there) joins to it. Neither does the code between
-// "#if 0" and its "#else", "#elif" or "#endif", which a compiler never sees. A string or character constant is
-// one token, with its prefix ("L", "u8", ...), and so is a C++ raw string
-// R"x( ... )x"; a constant not closed on its line ends there, unless a
-// backslash continues it. A GB18030 character of several bytes is taken
-// whole, so its second byte is never read as a backslash or a letter.
+// "#if 0" and its "#else", "#elif" or "#endif", which a compiler never sees.
+// A string or character constant is one token, with its prefix ("L", "u8",
+// ...), and so is a C++ raw string R"x( ... )x"; a constant not closed on its
+// line ends there, unless a backslash continues it. A GB18030 character of
+// several bytes is taken whole, so its second byte is never read as a
+// backslash or a letter.
 //
 // Not a whole C lexer: no trigraphs, no digraphs, and a backslash at a line's
-// end joins lines only in a comment, a constant or a directive (elsewhere it
-// is a stray byte and the line ends there).
+// end (blanks may follow it) joins lines in a comment, a constant or a
+// directive; elsewhere it only keeps a "#" at the next line's start from
+// starting a directive.
 //   "if (a = '=') // x = 1\r\n"  ->  Word "if", OpenParen, Word "a", Assign, Constant "'='", CloseParen
 
 enum class CToken : std::uint8_t {

@@ -38,8 +38,12 @@
 // the if-line check forms it (taken two bytes at a time after the keyword's
 // first two, so that it ends with CR LF or with the CR alone), from the
 // keyword's first letter up to the CR; and for each such "=" a finding
-// Rule::AssignmentInCondition on the "=" alone. Then "分析完毕！".
+// Rule::AssignmentInCondition on the "=" alone. Then "分析完毕！". The
+// keyword's line is the line of a while that ends a do ... while, and the
+// first line of a condition over several. A line is reported once however
+// many conditions on it count, as the if-line check reports it once.
 //   "} else if (x = 1) {\r\n"  ->  line "if (x = 1) {\r\n" from 7, length 12; finding {13, 1}
+// Not cuttable: a condition being read goes on from one line to the next.
 extern const Scan kConditionScan;
 
 // The check on a whole text: the lines to `lines`, the findings to

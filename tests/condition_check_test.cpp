@@ -80,7 +80,7 @@ const std::vector<CompilerCase>& compilerCases() {
       {"!", "  if (!(a = b)) c++;\n  if (!(c ? a = b : d)) c++;", {2}, {"2:15"}},
       {"&&: the assignment takes all", "  if (a = b && c) d++;", {1}, {"1:9"}},
       {"comma", "  if (a = b, c) c++;\n  if (c, a = b) c++;", {}, {}},
-      {"calls", "  if (f(a = b)) c++;\n  if (g(a = b, c)) c++;", {}, {}},
+      {"calls", "  if (f(a = b)) c++;\n  if (g(a = b, c)) c++;\n  if (f(c ? a = b : d)) c++;", {}, {}},
       {"casts", "  if ((int)(a = b)) c++;\n  if ((long)(c ? a = b : d)) c++;", {2}, {"2:20"}},
       {"a narrowing cast", "  if ((char)(c ? a = b : d)) c++;", {}, {"1:20"},
        "gcc looks no further into a cast to a narrower type; the check knows no types"},

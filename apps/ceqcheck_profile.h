@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyzer_profile.h"
+#include "condition_check.h"
 #include "scan_if.h"
 
 // ceqcheck: the check for assignments in C if-conditions. The application
@@ -9,7 +10,7 @@
 inline constexpr AnalyzerProfile kCeqcheckProfile{
     .id = "ceqcheck",
     .scan = &kIfScan,
-    .preciseScan = nullptr,
+    .preciseScan = &kConditionScan,
     .marksSource = false,
     .applicationTitle = "C语言‘==’错误分析器",
     .windowCaption = "C语言 == 错误分析器",

@@ -1,4 +1,4 @@
-// Linear time on every input: both scans, and both console tools, on 10 MB
+// Linear time on every input: the scans, and both console tools, on 10 MB
 // of adversarial input beside 10 MB of ordinary source (real when the system
 // has the sources, else generated). Each figure is bytes of input per second;
 // at the end each adversarial figure is printed over the ordinary one of its
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "analysed_text.h"
+#include "condition_check.h"
 #include "corpus.h"
 #include "encoding.h"
 #include "figures.h"
@@ -55,6 +56,17 @@ const std::map<std::string, std::function<std::string()>>& sources() {
       {"one_10MB_line", [] { return repeat("x := y + 1; if(a=b) "); }},
       {"only_line_breaks", [] { return repeat("\r\n"); }},
       {"gbk_only", [] { return Utf8ToGb18030(repeat("中文注释")); }},
+      // Hard on the precise C check: one condition that never closes, over
+      // every line or in ever deeper parentheses; conditions in statement
+      // expressions inside conditions, never closed; ifs that open on one
+      // line and never close; a comment that goes on over every line; a raw
+      // string whose end is almost found at every ")".
+      {"condition_never_closed", [] { return "while (a\r\n" + repeat("    && b = c ? d = e : (f = g)\r\n"); }},
+      {"condition_of_open_parentheses", [] { return "if " + repeat("((a = b ? "); }},
+      {"conditions_nested_in_braces", [] { return repeat("if (a = ({ "); }},
+      {"open_ifs_on_one_line", [] { return repeat("if (a = b "); }},
+      {"line_comment_continued", [] { return repeat("// if (a = b) \\\r\n"); }},
+      {"raw_string_near_misses", [] { return "R\"0123456789abcdef(" + repeat(")0123456789abcde "); }},
   };
   return all;
 }
@@ -100,6 +112,28 @@ void scanIf(benchmark::State& state, const std::string& name) {
   state.counters["lines"] = static_cast<double>(lines.size());
 }
 
+// The precise C check, its findings counted.
+class CountedFindings final : public FindingSink {
+ public:
+  void addFinding(const Finding&) override { ++count; }
+  std::size_t count = 0;
+};
+
+void scanConditions(benchmark::State& state, const std::string& name) {
+  const std::string& text = analysed(name);
+  LineList lines;
+  CountedFindings findings;
+  ScanConditions(text, lines, findings);
+  for (auto _ : state) {
+    lines.clear();
+    findings.count = 0;
+    ScanConditions(text, lines, findings);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["lines"] = static_cast<double>(lines.size());
+  state.counters["findings"] = static_cast<double>(findings.count);
+}
+
 void console(benchmark::State& state, const char* program, const std::string& name) {
   const fs::path folder = fs::temp_directory_path() / "adversarial-bench";
   fs::create_directories(folder);
@@ -132,10 +166,24 @@ benchmark::internal::Benchmark* median(const std::string& name, std::function<vo
       ->ReportAggregatesOnly(true);
 }
 
-const char* const kInputs[] = {"ordinary_pascal",         "ordinary_c",       "all_open_parens",
-                               "all_open_braces",         "all_quotes",       "all_double_quotes",
-                               "all_comment_openers",     "if_lines_without_equals", "if_lines_with_assignment",
-                               "one_10MB_line",           "only_line_breaks", "gbk_only"};
+const char* const kInputs[] = {"ordinary_pascal",
+                               "ordinary_c",
+                               "all_open_parens",
+                               "all_open_braces",
+                               "all_quotes",
+                               "all_double_quotes",
+                               "all_comment_openers",
+                               "if_lines_without_equals",
+                               "if_lines_with_assignment",
+                               "one_10MB_line",
+                               "only_line_breaks",
+                               "gbk_only",
+                               "condition_never_closed",
+                               "condition_of_open_parentheses",
+                               "conditions_nested_in_braces",
+                               "open_ifs_on_one_line",
+                               "line_comment_continued",
+                               "raw_string_near_misses"};
 
 // The scans and tools, each with the ordinary source of its own language.
 const struct {
@@ -144,7 +192,8 @@ const struct {
 } kRunners[] = {{"ScanPascal", "ordinary_pascal"},
                 {"paslex-cli", "ordinary_pascal"},
                 {"ScanIfConditions", "ordinary_c"},
-                {"ceqcheck-cli", "ordinary_c"}};
+                {"ceqcheck-cli", "ordinary_c"},
+                {"ScanConditions", "ordinary_c"}};
 
 void registerAll() {
   // Every input through both scans and both tools.
@@ -152,6 +201,7 @@ void registerAll() {
     const std::string input = name;
     median("ScanPascal/" + input, [input](benchmark::State& s) { scanPascal(s, input); });
     median("ScanIfConditions/" + input, [input](benchmark::State& s) { scanIf(s, input); });
+    median("ScanConditions/" + input, [input](benchmark::State& s) { scanConditions(s, input); });
     median("paslex-cli/" + input, [input](benchmark::State& s) { console(s, PASLEX_CLI, input); })
         ->UseManualTime()
         ->Iterations(1);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "condition_check.h"
 #include "corpus.h"
 #include "figures.h"
 #include "line_list.h"
@@ -50,6 +51,32 @@ void scanIf(benchmark::State& state, const std::string& text) {
   state.counters["lines"] = static_cast<double>(lines.size());
 }
 
+// The precise C check, its findings counted.
+class CountedFindings final : public FindingSink {
+ public:
+  void addFinding(const Finding&) override { ++count; }
+  std::size_t count = 0;
+};
+
+void scanConditions(benchmark::State& state, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("no such sources on this machine");
+    return;
+  }
+  LineList lines;
+  CountedFindings findings;
+  ScanConditions(text, lines, findings);  // untimed: puts the collector's memory in place
+  for (auto _ : state) {
+    lines.clear();
+    findings.count = 0;
+    ScanConditions(text, lines, findings);
+    benchmark::DoNotOptimize(lines.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["lines"] = static_cast<double>(lines.size());
+  state.counters["findings"] = static_cast<double>(findings.count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +89,8 @@ int main(int argc, char** argv) {
   options(benchmark::RegisterBenchmark("ScanPascal/Generated", [](benchmark::State& s) { scanPascal(s, generatedPascal); }));
   options(benchmark::RegisterBenchmark("ScanIfConditions/CLibrary", [](benchmark::State& s) { scanIf(s, realC); }));
   options(benchmark::RegisterBenchmark("ScanIfConditions/Generated", [](benchmark::State& s) { scanIf(s, generatedC); }));
+  options(benchmark::RegisterBenchmark("ScanConditions/CLibrary", [](benchmark::State& s) { scanConditions(s, realC); }));
+  options(benchmark::RegisterBenchmark("ScanConditions/Generated", [](benchmark::State& s) { scanConditions(s, generatedC); }));
 
   benchmark::Initialize(&argc, argv);
   Figures figures;
@@ -72,8 +101,12 @@ int main(int argc, char** argv) {
   const double c = figures.value("ScanIfConditions/CLibrary", "bytes_per_second") / 1e6;
   std::printf("%-60s %10.1f\n", "ScanPascal, Free Pascal sources, MB/s", pascal);
   std::printf("%-60s %10.1f\n", "ScanIfConditions, C library, MB/s", c);
+  const double conditions = figures.value("ScanConditions/CLibrary", "bytes_per_second") / 1e6;
+  std::printf("%-60s %10.1f\n", "ScanConditions (precise), C library, MB/s", conditions);
   figures.ratio("ScanPascal, generated / real", figures.value("ScanPascal/Generated", "bytes_per_second") / 1e6, pascal);
   figures.ratio("ScanIfConditions, generated / real",
                 figures.value("ScanIfConditions/Generated", "bytes_per_second") / 1e6, c);
+  figures.ratio("ScanConditions, generated / real",
+                figures.value("ScanConditions/Generated", "bytes_per_second") / 1e6, conditions);
   return 0;
 }

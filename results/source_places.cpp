@@ -11,13 +11,17 @@ void PlaceFinder::addPiece(std::string_view piece) {
   endPiece();
   base_ += piece_.size();
   piece_ = piece;
-  pos_ = 0;
+  pos_ = lineStart_ = 0;
   lineFeed_ = kUnknown;
 }
 
 SourcePlace PlaceFinder::placeOf(std::size_t offset) {
-  if (offset < base_ + pos_)
+  if (offset < base_ + pos_) {
     if (const Held* held = heldAt(offset)) return held->place;
+    // Passed, and not held: a caller's slip. The place counted last is the
+    // nearest known, and nothing is counted twice.
+    if (offset < base_) return place_;
+  }
   countTo(offset - base_);
   return place_;
 }
@@ -37,20 +41,23 @@ void PlaceFinder::hold(std::size_t offset) {
 }
 
 std::string_view PlaceFinder::textOf(SourceSpan span) const {
-  if (span.start < base_)
+  if (span.start < base_) {
     if (const Held* held = heldAt(span.start))
       return std::string_view(held->line).substr(std::min(span.start - held->lineStart, held->line.size()), span.length);
-  return piece_.substr(span.start - base_, span.length);
+    return {};  // passed, and not held
+  }
+  return piece_.substr(std::min(span.start - base_, piece_.size()), span.length);
 }
 
 void PlaceFinder::countTo(std::size_t localOffset) {
+  localOffset = std::min(localOffset, piece_.size());
   while (pos_ < localOffset) {
     // Whole lines at once; the end of the line is looked for once.
     if (lineFeed_ == kUnknown || lineFeed_ < pos_) lineFeed_ = FindByte(piece_, pos_, '\n');
     if (lineFeed_ < localOffset) {
       ++place_.line;
       place_.column = 1;
-      pos_ = lineFeed_ + 1;
+      pos_ = lineStart_ = lineFeed_ + 1;
       continue;
     }
     const std::size_t length = Gb18030SequenceLength(piece_, pos_);
@@ -60,20 +67,33 @@ void PlaceFinder::countTo(std::size_t localOffset) {
   }
 }
 
-PlaceFinder::LineAt PlaceFinder::lineAt(std::size_t offset) const {
-  if (offset < base_)
+PlaceFinder::LineAt PlaceFinder::lineAt(std::size_t offset) {
+  if (offset < base_) {
     if (const Held* held = heldAt(offset)) return {held->line, std::min(offset - held->lineStart, held->line.size())};
+    return {};  // passed, and not held
+  }
   const std::string_view line = lineOf(offset);
   return {line, std::min(offset - base_ - static_cast<std::size_t>(line.data() - piece_.data()), line.size())};
 }
 
-std::string_view PlaceFinder::lineOf(std::size_t offset) const {
-  if (offset < base_)
+std::string_view PlaceFinder::lineOf(std::size_t offset) {
+  if (offset < base_) {
     if (const Held* held = heldAt(offset)) return held->line;
-  const std::size_t local = offset - base_;
-  const std::size_t begin = piece_.rfind('\n', local == 0 ? 0 : local - 1);
-  const std::size_t start = begin == std::string_view::npos || local == 0 ? 0 : begin + 1;
-  std::size_t end = FindByte(piece_, local, '\n');
+    return {};  // passed, and not held
+  }
+  const std::size_t local = std::min(offset - base_, piece_.size());
+  std::size_t start, end;
+  if (local >= lineStart_ && local <= pos_) {
+    // The line being counted, whose ends are known once: many findings on
+    // one long line cost no more than one.
+    start = lineStart_;
+    if (lineFeed_ == kUnknown || lineFeed_ < pos_) lineFeed_ = FindByte(piece_, pos_, '\n');
+    end = lineFeed_;
+  } else {
+    const std::size_t before = piece_.rfind('\n', local == 0 ? 0 : local - 1);
+    start = before == std::string_view::npos || local == 0 ? 0 : before + 1;
+    end = FindByte(piece_, local, '\n');
+  }
   if (end > start && piece_[end - 1] == '\r') --end;
   return piece_.substr(start, end - start);
 }

@@ -35,6 +35,8 @@ packages=(
   # the diagnostics' tests: Vim reads them as a quickfix list, Emacs as a
   # compilation buffer
   vim emacs-nox
+  # the precise C check's test on real code: the GNU C library's sources
+  glibc-source xz-utils
   "$@"
 )
 

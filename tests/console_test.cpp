@@ -542,3 +542,30 @@ TEST(ConsoleTools, SarifPlacesFindingsByCharacters) {
   EXPECT_EQ(none.status, 0);
   EXPECT_NE(none.out.find("\"results\": [\n\n]"), std::string::npos);
 }
+
+TEST(ConsoleTools, ThePreciseCheckInEveryForm) {
+  TempDir dir;
+  const std::string source = "int f(int a, int b) {\n  if (a = b) return 1;\n  if ((a = b) && a <= b) x = 1;\n"
+                             "  while (a\n         = b) a--;\n}\n";
+  WriteFileBytes(dir.file("p.c"), source);
+  // The report reads as the heuristic's: the keyword's line.
+  const Result report = run(kCeqcheck, {"--precise", "--utf8", dir.file("p.c")});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.out, "if (a = b) return 1;\nwhile (a\n分析完毕！\n");
+  const Result diagnostics = run(kCeqcheck, {"--precise", "--diagnostics", dir.file("p.c")});
+  EXPECT_EQ(diagnostics.status, 1);
+  const std::string found = ": warning: assignment used as the truth value of a condition [ceqcheck]\n";
+  const std::string note = ": note: write \"==\" to compare, or put the assignment in parentheses of its own if it is meant\n";
+  EXPECT_EQ(diagnostics.out, dir.file("p.c") + ":2:9" + found + "    2 |   if (a = b) return 1;\n      |         ^\n" +
+                                 dir.file("p.c") + ":2:9" + note + dir.file("p.c") + ":5:10" + found +
+                                 "    5 |          = b) a--;\n      |          ^\n" + dir.file("p.c") + ":5:10" + note);
+  const Result json = run(kCeqcheck, {"--precise", "--json", dir.file("p.c")});
+  EXPECT_NE(json.out.find("\"findings\": [{\"rule\": \"assignment-in-condition\", \"line\": 2, \"column\": 9, "),
+            std::string::npos);
+  // The heuristic, for comparison, and paslex, which has no precise check.
+  EXPECT_EQ(run(kCeqcheck, {"--utf8", dir.file("p.c")}).out,
+            "if (a = b) return 1;\nif ((a = b) && a <= b) x = 1;\n分析完毕！\n");
+  EXPECT_EQ(run(kPaslex, {"--precise", dir.file("p.c")}).status, 2);
+  EXPECT_EQ(run(kPaslex, {"--help"}).out.find("--precise"), std::string::npos);
+  EXPECT_NE(run(kCeqcheck, {"--help"}).out.find("--precise"), std::string::npos);
+}

@@ -104,3 +104,38 @@ TEST(PlaceFinder, PiecesCountAsOneText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaceFinder, HeldPlacesOutliveTheirPiecesAndOthersNeverHang) {
+  PlaceFinder finder;
+  finder.addPiece("{ one\r\ntwo\r\n");  // offsets 0 to 11
+  finder.hold(0);
+  finder.addPiece("three\r\n");  // offsets 12 to 18
+  EXPECT_EQ(finder.placeOf(0), (SourcePlace{1, 1}));  // held
+  EXPECT_EQ(finder.lineOf(0), "{ one");
+  EXPECT_EQ(finder.textOf({0, 1}), "{");
+  // Passed and not held: the place counted last, no line, and no hang.
+  EXPECT_EQ(finder.placeOf(7), (SourcePlace{3, 1}));
+  EXPECT_EQ(finder.lineOf(7), "");
+  EXPECT_EQ(finder.textOf({7, 3}), "");
+  EXPECT_EQ(finder.placeOf(14), (SourcePlace{3, 3}));
+}
+
+TEST(PlaceFinder, ManyPlacesOnOneLongLineCostNoMoreThanOne) {
+  // A megabyte-long line with a place asked every few bytes: each asks for
+  // its line, which is looked for once.
+  std::string piece;
+  for (int i = 0; i < 100000; ++i) piece += "a = b; ";
+  piece += "\r\n";
+  PlaceFinder finder;
+  finder.addPiece(piece);
+  std::size_t columns = 0;
+  for (std::size_t offset = 0; offset + 2 < piece.size(); offset += 7) {
+    columns += finder.placeOf(offset).column;
+    EXPECT_EQ(finder.lineOf(offset).size(), piece.size() - 2);
+  }
+  EXPECT_EQ(columns, std::size_t{7} * (100000 - 1) * 100000 / 2 + 100000);
+}
+
+}  // namespace

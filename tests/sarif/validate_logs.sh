@@ -23,6 +23,7 @@ printf 'program ok;\nbegin end.\n' > src/ok.pas
 "$ceqcheck" --sarif src/main.c > single.sarif || true
 "$ceqcheck" --sarif src '中文 目录' "$data/assignments.c" > batch.sarif || true
 "$ceqcheck" --sarif - < src/main.c > stdin.sarif || true
+"$ceqcheck" --precise --sarif src '中文 目录' > precise.sarif || true
 "$paslex" --sarif src/errors.pas > pascal.sarif || true
 "$paslex" --sarif src > pascal-batch.sarif || true
 "$paslex" --sarif src/ok.pas > empty-results.sarif || true

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release and runs the benchmarks on real sources: the Free Pascal
 # sources (Debian's fpc-source) and the GNU C library's (glibc-source, unpacked
-# once into build/bench-sources). The tests never need these packages.
+# once into build/bench-sources). The tests need glibc-source too, for the
+# precise check's test on real code (scripts/install-deps.sh installs it), but
+# never fpc-source.
 #   bash scripts/bench.sh                  every benchmark
 #   bash scripts/bench.sh cli_bench ...    only those named
 set -euo pipefail

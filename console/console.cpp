@@ -54,6 +54,10 @@ constexpr int kAnalysed = 0;
 constexpr int kNothingToAnalyse = 1;  // also: something found, with --diagnostics and --sarif
 constexpr int kFailed = 2;
 
+// In a folder of reports, the report of a source smaller than this is made in
+// memory before its file, and its folder, are.
+constexpr std::uintmax_t kReportMadeFirst = std::uintmax_t{8} << 20;
+
 // A batch shows how far it has come once it has taken this long.
 constexpr auto kQuietBatch = std::chrono::seconds(1);
 
@@ -85,6 +89,7 @@ class StoppingOutput final : public ByteOutput {
 // What became of one source.
 struct Outcome {
   int status = kAnalysed;
+  bool empty = false;    // the source held nothing but line breaks
   std::string messages;  // lines for standard error, each with its end
   bool keep = true;      // what the analysis wrote goes out
   std::string extra;     // and then this
@@ -193,12 +198,12 @@ class Analyst {
     }
     if (reader_.failure() != Failure::None) return fail(MessageOf(reader_.failure(), quoted, reader_.cause()));
     if (end.onlyLineBreaks) {
+      outcome.empty = true;
       if (findsOnly(options_.form)) return outcome;
       outcome.keep = false;
       const std::string message =
           std::string(profile_.consoleName) + ": " + Say(Tr("%1: empty source, nothing to analyse"), {shownName}) + "\n";
-      // Among other sources it is only worth a warning.
-      if (!several_) outcome.status = kNothingToAnalyse;
+      // Among other sources it is only worth a warning (see Console::note).
       outcome.messages = message;
       return outcome;
     }
@@ -270,7 +275,7 @@ class Console {
         return failWith(MessageOf(Failure::CannotCreate, Quoted(*options_.output),
                                   Tr("it is a folder, and this form of output is one file")));
     }
-    if (list_.sources.empty()) return status_;
+    if (list_.sources.empty() && options_.form != OutputForm::Sarif) return status_;
     if (options_.output && !toFolder_) return runToFile();
     if (!list_.several && !toFolder_ && options_.form != OutputForm::Sarif) return runToStandardOutput();
     StoppingOutput out(stdout_, stop_);
@@ -399,16 +404,34 @@ class Console {
         return analyst.fail(Say(Tr("%1: its report would replace the source %2"),
                                 {Quoted(source.name), Quoted(list_.sources[replaced->second].name)}));
     // Sources come folder by folder: each folder is made once, when a
-    // report is about to go there.
-    const fs::path folder = fs::path(target).parent_path();
-    if (folder != lastFolder) {
+    // report is about to go there. The report of a source of a few
+    // megabytes is made first, so that nothing is made for one that gives
+    // none (an empty source, one that cannot be read); a larger one's goes
+    // to its file as it is made.
+    const auto makeFolder = [&] {
+      const fs::path folder = fs::path(target).parent_path();
+      if (folder == lastFolder) return;
       std::error_code error;
       fs::create_directories(folder, error);
       lastFolder = folder;
-    }
+    };
     // Many reports: each takes its place whole, without waiting for the disk
     // to hold it first, as a compiler writes its many outputs.
-    SafeFile file(target, list_.several ? SafeFile::Sync::No : SafeFile::Sync::BeforeReplacing);
+    const SafeFile::Sync sync = list_.several ? SafeFile::Sync::No : SafeFile::Sync::BeforeReplacing;
+    std::error_code sizeError;
+    const bool small = source.path == "-" || fs::file_size(source.path, sizeError) < kReportMadeFirst || sizeError;
+    if (small) {
+      StringOutput out;
+      Outcome outcome = analyst.analyse(source, out);
+      if (!outcome.keep) return outcome;
+      makeFolder();
+      SafeFile file(target, sync);
+      file.write(out.bytes());
+      if (!file.commit()) return analyst.fail(commitError(file, target));
+      return outcome;
+    }
+    makeFolder();
+    SafeFile file(target, sync);
     if (!file.isOpen()) return analyst.fail(commitError(file, target));
     Outcome outcome = analyst.analyse(source, file);
     if (!outcome.keep) return outcome;  // the file is not put in place
@@ -471,6 +494,9 @@ class Console {
       std::fputs(outcome.messages.c_str(), stderr);
     }
     status_ = std::max(status_, outcome.status);
+    // A batch in which every source is empty has analysed nothing.
+    if (outcome.empty) ++empty_;
+    if (empty_ == list_.sources.size() && !findsOnly(options_.form)) status_ = std::max(status_, kNothingToAnalyse);
   }
 
   void say(int status, const std::string& message) {
@@ -518,6 +544,7 @@ class Console {
   std::vector<std::string> reportClash_;
   std::map<FileIdentity, std::size_t> sourceFiles_;  // each source's file, and the first source it is
   int status_ = kAnalysed;
+  std::size_t empty_ = 0;  // sources that held nothing but line breaks
   DescriptorOutput stdout_{STDOUT_FILENO};
   std::chrono::steady_clock::time_point started_, lastProgress_;
   bool progressShown_ = false;

@@ -48,7 +48,7 @@ std::string Say(std::string_view pattern, std::initializer_list<std::string_view
   return said;
 }
 
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quoted(std::string_view name) { return Say(Tr("'%1'"), {name}); }
 
 std::string MessageOf(Failure failure, std::string_view quoted, std::string_view cause) {
   switch (failure) {

@@ -69,7 +69,7 @@ ByteSource::ByteSource(const std::string& path, std::uint64_t maxBytes) : maxByt
   }
   copy_ = unnamedTemporaryFile();
   if (copy_ < 0) {
-    fail(Failure::CannotOpen, "cannot make a temporary file: " + describe(errno));
+    fail(Failure::CannotOpen, describe(errno));
     return;
   }
   fd_ = STDIN_FILENO;
@@ -98,7 +98,7 @@ ssize_t ByteSource::read(char* into, std::size_t n) {
     size_ += static_cast<std::uint64_t>(count);
     if (size_ > maxBytes_) return fail(Failure::CannotOpen, describe(EFBIG));
     if (!writeAll(copy_, into, static_cast<std::size_t>(count)))
-      return fail(Failure::CannotRead, "cannot keep a copy: " + describe(errno));
+      return fail(Failure::CannotRead, describe(errno));
     return count;
   }
 }

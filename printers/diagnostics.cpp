@@ -64,7 +64,7 @@ std::size_t columnAfter(std::u16string_view before, std::string_view beforeBytes
 DiagnosticColors ColorsOf(const char* gccColors) {
   DiagnosticColors colors;
   if (gccColors == nullptr) return colors;
-  if (*gccColors == '\0') return DiagnosticColors{"", "", "", "", "", ""};
+  if (*gccColors == '\0') return DiagnosticColors{"", "", "", "", ""};
   const std::string_view setting(gccColors);
   for (std::size_t begin = 0; begin < setting.size();) {
     std::size_t end = setting.find(':', begin);
@@ -81,7 +81,6 @@ DiagnosticColors ColorsOf(const char* gccColors) {
     else if (key == "warning") colors.warning = value;
     else if (key == "note") colors.note = value;
     else if (key == "range1") colors.caret = value;
-    else if (key == "quote") colors.quote = value;
   }
   return colors;
 }

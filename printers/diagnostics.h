@@ -18,11 +18,10 @@ struct DiagnosticColors {
   std::string warning = "01;35";
   std::string note = "01;36";
   std::string caret = "01;32";   // the mark under the finding
-  std::string quote = "01";      // a quoted text in a message
 };
 
 // The colours gcc uses, changed by a GCC_COLORS setting in its form
-// ("error=01;31:warning=01;35:note=01;36:range1=32:locus=01:quote=01"); an
+// ("error=01;31:warning=01;35:note=01;36:range1=32:locus=01"); an
 // empty setting colours nothing.
 DiagnosticColors ColorsOf(const char* gccColors);
 

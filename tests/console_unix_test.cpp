@@ -51,6 +51,9 @@ TEST(ConsoleUnix, ExitStatusesAndMessages) {
   fs::create_directories(dir.file("none/deeper"));
   WriteFileBytes(dir.file("none/notes.txt"), "not a source\n");
   fs::create_directory(dir.file("there"));
+  fs::create_directory(dir.file("empties"));
+  WriteFileBytes(dir.file("empties/a.pas"), "");
+  WriteFileBytes(dir.file("empties/b.pas"), "\n");
   const std::string report = Gbk("x   标识符\r\n:=   赋值运算符\r\n1   常数\r\n;   分隔符\r\n分析完毕！\r\n");
   const struct {
     const char* name;
@@ -68,6 +71,12 @@ TEST(ConsoleUnix, ExitStatusesAndMessages) {
        "paslex-cli: cannot open '%D/gone.pas': No such file or directory\n",
        ""},
       {"a folder with no sources", "$CEQCHECK %D/none", 1, "ceqcheck-cli: '%D/none' holds no source (.c .h)\n", ""},
+      {"a folder whose every source is empty", "$PASLEX -o %D/made2 %D/empties; s=$?; test ! -e %D/made2 && exit $s", 1,
+       "paslex-cli: %D/empties/a.pas: empty source, nothing to analyse\n"
+       "paslex-cli: %D/empties/b.pas: empty source, nothing to analyse\n",
+       ""},
+      {"a folder with no sources, SARIF: a log without results", "$CEQCHECK --sarif %D/none", 0,
+       "ceqcheck-cli: '%D/none' holds no source (.c .h)\n", "\"results\": [\n\n]}]}\n"},
       {"a folder with no sources, diagnostics", "$CEQCHECK --diagnostics %D/none", 0,
        "ceqcheck-cli: '%D/none' holds no source (.c .h)\n", ""},
       {"a folder with no sources leaves no output folder", "$CEQCHECK -o %D/out %D/none; s=$?; test ! -e %D/out && exit $s", 1,
@@ -193,7 +202,7 @@ TEST(ConsoleUnix, MessagesInTheUsersLanguage) {
   EXPECT_EQ(usage.err, "ceqcheck-cli: unknown option '--bogus'\nTry 'ceqcheck-cli --help' for more information.\n");
   if (!HasLocale("zh_CN.utf8")) GTEST_SKIP() << "no zh_CN.UTF-8 locale";
   const RunResult chinese = Shell("LANG=zh_CN.UTF-8 $PASLEX " + dir.file("gone.pas"));
-  EXPECT_EQ(chinese.err.rfind("paslex-cli: 无法打开 '" + dir.file("gone.pas") + "'：", 0), 0u) << chinese.err;
+  EXPECT_EQ(chinese.err.rfind("paslex-cli: 无法打开“" + dir.file("gone.pas") + "”：", 0), 0u) << chinese.err;
   const RunResult chineseUsage = Shell("LANG=zh_CN.UTF-8 LC_ALL= $CEQCHECK --bogus");
   EXPECT_EQ(chineseUsage.err, "ceqcheck-cli: 未知的选项“--bogus”\n请尝试执行“ceqcheck-cli --help”来获取更多信息。\n");
   WriteFileBytes(dir.file("e.pas"), "");

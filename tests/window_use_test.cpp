@@ -70,6 +70,8 @@ class WindowUseTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { keepSettingsApart(); }
+
   void everyImportStartsClean() {
     Window w(kPaslexProfile);
     TempDir dir;

@@ -264,6 +264,37 @@ class WindowEditsTest : public QObject {
     QVERIFY(item->isEnabled());
   }
 
+  void findingsLandOnCharacters() {
+    // a 中 😀 b \n x: bytes a 0, 中 1-2, 😀 3-6, b 7, CR LF 8-9, x 10;
+    // characters a 0, 中 1, 😀 2-3 (two units), b 4, the break 5, x 6.
+    PositionMap map;
+    AnalysedTextBuilder builder(&map);
+    builder.append(u"a中\U0001F600b\nx");
+    QCOMPARE(builder.finish().size(), 13u);
+    constexpr Rule I = Rule::IllegalCharacter;
+    constexpr Rule S = Rule::UnclosedString;
+    const struct {
+      const char* name;
+      std::vector<Finding> findings;
+      QString want;  // "[start,end)" and I or S, for each
+    } cases[] = {
+        {"one byte", {{{0, 1}, I}}, "[0,1)I"},
+        {"the second byte of a GBK character", {{{2, 1}, I}}, "[1,2)I"},
+        {"a character of four bytes, two units", {{{3, 4}, S}}, "[2,4)S"},
+        {"no bytes", {{{7, 0}, I}}, "[4,5)I"},
+        {"a line break", {{{8, 2}, I}}, "[5,6)I"},
+        {"out of order", {{{10, 1}, S}, {{0, 1}, I}}, "[0,1)I [6,7)S"},
+        {"overlapping", {{{0, 3}, I}, {{1, 7}, S}}, "[0,2)I [2,5)S"},
+        {"inside another", {{{0, 8}, I}, {{3, 1}, S}}, "[0,5)I"},
+    };
+    for (const auto& c : cases) {
+      QStringList got;
+      for (const DocFinding& finding : FindingsInEditor(c.findings, map))
+        got << QString("[%1,%2)%3").arg(finding.span.start).arg(finding.span.end).arg(finding.rule == I ? "I" : "S");
+      QVERIFY2(got.join(u' ') == c.want, qPrintable(QString("%1: %2").arg(c.name, got.join(u' '))));
+    }
+  }
+
   void findingsFollowEdits_data() {
     QTest::addColumn<QStringList>("steps");  // after 精确检查 and 编译; also "precise on|off", "compile"
     QTest::addColumn<QString>("text");       // the editor's text then

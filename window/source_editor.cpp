@@ -241,7 +241,13 @@ bool SourceEditor::viewportEvent(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const int position = characterAt(help->pos());
     if (const std::optional<Rule> rule = position < 0 ? std::nullopt : findingAt(position)) {
-      QToolTip::showText(help->globalPos(), QStringOfUtf8(TextOf(*rule).chinese), viewport());
+      // The tip goes once the pointer leaves the character.
+      QTextCursor at(document());
+      at.setPosition(position);
+      QRect box = cursorRect(at);
+      at.setPosition(position + 1);
+      box.setRight(std::max(box.left(), cursorRect(at).left() - 1));
+      QToolTip::showText(help->globalPos(), QStringOfUtf8(TextOf(*rule).chinese), viewport(), box);
       return true;
     }
   }

@@ -33,6 +33,22 @@ const CharLines& charLines() {
   return lines;
 }
 
+// The bytes of the character that starts at text[i]: 1 for an ASCII byte,
+// else the length of a GB18030 character by its shape, two bytes or four
+// (a lone byte when the shape is not one, so that a line break is never part
+// of a character).
+//   "\xD6\xD0" -> 2     "\x81\x30\x81\x30" -> 4     "\x81\x30\r\n" -> 1     "\x80" -> 1
+std::size_t CharacterLength(std::string_view text, std::size_t i) {
+  const auto at = [&](std::size_t j) { return j < text.size() ? static_cast<unsigned char>(text[j]) : 0u; };
+  const auto lead = [](unsigned b) { return b >= 0x81 && b <= 0xFE; };
+  const auto digit = [](unsigned b) { return b >= 0x30 && b <= 0x39; };
+  if (!lead(at(i))) return 1;
+  const unsigned second = at(i + 1);
+  if (second >= 0x40 && second <= 0xFE && second != 0x7F) return 2;
+  if (digit(second) && lead(at(i + 2)) && digit(at(i + 3))) return 4;
+  return 1;
+}
+
 // Colours `length` characters of the editor from `start`, navy or green.
 void MarkChar(MarkSink& editor, std::size_t start, std::size_t length, MarkKind color) {
   editor.mark(start, length, color);
@@ -45,16 +61,27 @@ void MarkChar(MarkSink& editor, std::size_t start, std::size_t length, MarkKind 
 // next: it is what is open.
 class PascalScanner final : public Scanner {
  public:
-  explicit PascalScanner(const ScanOutput& output) : results_(output.lines), editor_(output.marks) {}
+  explicit PascalScanner(const ScanOutput& output)
+      : results_(output.lines), editor_(output.marks), findings_(output.findings) {}
 
   void read(std::string_view piece, std::size_t base) override {
     text_ = piece;
     base_ = base;
     pos_ = 0;
+    characterEnd_ = 0;
     scanPiece();
+    // A comment still open may be reported at its opener once the text ends.
+    if ((open_.kind == Open::ParenComment || open_.kind == Open::BraceComment) && open_.start >= base_)
+      findings_.mayReportAt(open_.start);
   }
 
-  void finish() override { results_.addLine(kAnalysisComplete, {}); }
+  // A "(*" or brace comment still open is an error at its opener; a "//"
+  // comment ends with the text as it would with its line.
+  void finish() override {
+    if (open_.kind == Open::ParenComment) findings_.addFinding({{open_.start, 2}, Rule::UnclosedComment});
+    if (open_.kind == Open::BraceComment) findings_.addFinding({{open_.start, 1}, Rule::UnclosedComment});
+    results_.addLine(kAnalysisComplete, {});
+  }
 
   OpenState open() const override { return {open_.kind, open_.start}; }
   void reopen(OpenState open) override { open_ = {static_cast<Open::Kind>(open.kind), open.start}; }
@@ -98,7 +125,10 @@ class PascalScanner final : public Scanner {
             addLine(charLines_[c], start);
           break;
         case '{': openComment(Open::BraceComment, start); break;
-        case '}': addLine(label::kBraceLine, start); break;
+        case '}':  // closes no comment
+          addLine(label::kBraceLine, start);
+          reportIllegal(start);
+          break;
         case '\'': readString(start); break;
         case '<':
           if (match('='))
@@ -127,9 +157,21 @@ class PascalScanner final : public Scanner {
         case '=':
         case ',':
         case ';': addLine(charLines_[c], start); break;
-        default: break;  // anything else, line breaks and blanks included, passes without a line
+        default:  // anything else, line breaks and blanks included, passes without a line
+          if (IsIllegalCharacter(c)) reportIllegal(start);
+          break;
       }
     }
+  }
+
+  // A character that no token holds, reported once at its first byte: the
+  // other bytes of a Chinese character pass in silence. They are read on as
+  // bytes of their own all the same, so that a second byte "{" still opens
+  // a comment.
+  void reportIllegal(std::size_t start) {
+    if (start < characterEnd_) return;
+    characterEnd_ = start + CharacterLength(text_, start);
+    findings_.addFinding({span(start, characterEnd_), Rule::IllegalCharacter});
   }
 
   bool atEnd() const { return pos_ >= text_.size(); }
@@ -163,15 +205,19 @@ class PascalScanner final : public Scanner {
 
   // A string constant, green: the next quote closes it with a string-constant
   // line; a line feed that comes first reports it whole, opening quote and
-  // CR included, as wrongly quoted, and stays uncoloured.
+  // CR included, as wrongly quoted, and stays uncoloured. A string that is
+  // not closed on its line is an error from its quote to the line's CR, the
+  // end of the text included.
   void readString(std::size_t quote) {
     const std::size_t stop = FindEitherByte(text_, pos_, '\'', '\n');
-    if (stop == text_.size()) {
-      MarkChar(editor_, base_ + quote, stop - quote, MarkKind::Green);
-      pos_ = stop;
-    } else if (text_[stop] == '\n') {
+    if (stop == text_.size() || text_[stop] == '\n') {
       MarkChar(editor_, base_ + quote, stop - quote, MarkKind::Green);
       const std::size_t lineEnd = stop > quote + 1 && text_[stop - 1] == '\r' ? stop - 1 : stop;
+      findings_.addFinding({span(quote, lineEnd), Rule::UnclosedString});
+      if (stop == text_.size()) {
+        pos_ = stop;
+        return;
+      }
       addLine(text_.substr(quote, stop - quote), label::kBadString, span(quote, lineEnd));
       pos_ = stop + 1;
     } else {
@@ -241,11 +287,13 @@ class PascalScanner final : public Scanner {
   std::string_view text_;
   std::size_t base_ = 0;  // the offset of text_ in the whole text
   std::size_t pos_ = 0;   // the next character of text_ to read
+  std::size_t characterEnd_ = 0;  // the end of the last illegal character reported, in text_
   Open open_;
 
   // Output.
   LineSink& results_;
   MarkSink& editor_;
+  FindingSink& findings_;
   const CharLines& charLines_ = charLines();
 };
 
@@ -267,4 +315,9 @@ void ScanPascal(TextPieces& text, LineSink& results, MarkSink& editor) {
 void ScanPascal(std::string_view text, LineSink& results, MarkSink& editor) {
   WholeText whole(text);
   ScanPascal(whole, results, editor);
+}
+
+void ScanPascal(std::string_view text, LineSink& results, MarkSink& editor, FindingSink& findings) {
+  WholeText whole(text);
+  Analyse(whole, kPascalScan, {results, editor, findings});
 }

@@ -19,6 +19,21 @@ TEST(CharacterClasses, EveryByteValue) {
   }
 }
 
+// What a Pascal text may hold outside strings and comments: letters, digits,
+// the blanks and these symbols; "}" only closes a comment.
+TEST(CharacterClasses, IllegalCharacters) {
+  const std::string legal = std::string("\0\t\n\v\f\r ", 7) + "#$%&'()*+,-./:;<=>@[]^_{";
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    SCOPED_TRACE("byte " + std::to_string(value));
+    EXPECT_EQ(IsIllegalCharacter(c), !IsAlphaNumeric(c) && legal.find(c) == std::string::npos);
+  }
+  for (char c : {'!', '"', '?', '\\', '`', '|', '}', '~', '\x7F', '\x01', '\x1A', '\x80', '\xD6', '\xFF'}) {
+    SCOPED_TRACE(std::to_string(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(IsIllegalCharacter(c));
+  }
+}
+
 TEST(CharacterClasses, NeighboursOfTheRangesAreOutside) {
   for (char c : {'/', ':', '@', '[', '`', '{', '_', '\t', '\r', '\n'}) {
     SCOPED_TRACE(std::string(1, c));

@@ -13,8 +13,8 @@ namespace {
 
 namespace label = pascal_label;
 
-// The lines of the one-character operators and separators, made once:
-// "(   运算符", ",   分隔符", ...
+// The lines of the operators and separators, made once so that each is
+// added in one piece: "(   运算符", ",   分隔符", ":=   赋值运算符", ...
 class CharLines {
  public:
   CharLines() {
@@ -22,6 +22,11 @@ class CharLines {
     for (char c : std::string_view(",;")) set(c, label::kSeparator);
   }
   std::string_view operator[](char c) const { return lines_[static_cast<unsigned char>(c)]; }
+
+  const std::string lessEqual = std::string("<=").append(label::kComparison);
+  const std::string greaterEqual = std::string(">=").append(label::kComparison);
+  const std::string notEqual = std::string("<>").append(label::kOperator);
+  const std::string assignment = std::string(":=").append(label::kAssignment);
 
  private:
   void set(char c, std::string_view label) { lines_[static_cast<unsigned char>(c)] = std::string(1, c).append(label); }
@@ -96,19 +101,25 @@ class PascalScanner final : public Scanner {
   };
 
   void scanPiece() {
+    // A comment opened is read on at once, to its closer or to the piece's
+    // end: only one from the piece before is open at a token's start.
+    if (open_.kind != Open::Nothing) readComment(pos_);
     while (!atEnd()) {
-      if (open_.kind != Open::Nothing) {
-        readComment(pos_);
-        continue;
-      }
       const std::size_t start = pos_;
       const char c = advance();
-      if (IsDigit(c)) {
+      // One look at the class table sends letters, digits and blanks, most
+      // of the text, on their way; the rest are told apart by the switch.
+      const std::uint8_t kind = pascal_class::of(c);
+      if (kind == pascal_class::Letter) {
+        readWord(start);
+        continue;
+      }
+      if (kind == pascal_class::Digit) {
         readNumber(start);
         continue;
       }
-      if (IsAlphaNumeric(c)) {
-        readWord(start);
+      if (kind == pascal_class::Blank) {
+        pos_ = BlankRunEnd(text_, pos_);
         continue;
       }
       switch (c) {
@@ -132,21 +143,21 @@ class PascalScanner final : public Scanner {
         case '\'': readString(start); break;
         case '<':
           if (match('='))
-            addLine("<=", label::kComparison, start);
+            addLine(charLines_.lessEqual, start);
           else if (match('>'))
-            addLine("<>", label::kOperator, start);
+            addLine(charLines_.notEqual, start);
           else
             addLine(charLines_[c], start);
           break;
         case '>':
           if (match('='))
-            addLine(">=", label::kComparison, start);
+            addLine(charLines_.greaterEqual, start);
           else
             addLine(charLines_[c], start);
           break;
         case ':':
           if (match('='))
-            addLine(":=", label::kAssignment, start);
+            addLine(charLines_.assignment, start);
           else
             addLine(label::kColonLine, start);
           break;
@@ -157,8 +168,8 @@ class PascalScanner final : public Scanner {
         case '=':
         case ',':
         case ';': addLine(charLines_[c], start); break;
-        default:  // anything else, line breaks and blanks included, passes without a line
-          if (IsIllegalCharacter(c)) reportIllegal(start);
+        default:  // anything else passes without a line: ".", "[", "_", a form feed, "?", a Chinese character
+          if (kind == pascal_class::Illegal) reportIllegal(start);
           break;
       }
     }
@@ -185,14 +196,14 @@ class PascalScanner final : public Scanner {
   // A run of digits: a number, green. A letter right after it starts a word
   // of its own.
   void readNumber(std::size_t start) {
-    while (!atEnd() && IsDigit(text_[pos_])) ++pos_;
+    pos_ = DigitRunEnd(text_, pos_);
     MarkChar(editor_, base_ + start, pos_ - start, MarkKind::Green);
     if (!atEnd()) addLine(token(start), label::kConstant, span(start, pos_));
   }
 
   // Letters and digits: a keyword, bold, or an identifier.
   void readWord(std::size_t start) {
-    while (!atEnd() && IsAlphaNumeric(text_[pos_])) ++pos_;
+    pos_ = AlphaNumericRunEnd(text_, pos_);
     if (atEnd()) return;
     const std::string_view word = token(start);
     if (IsKeyword(word)) {
@@ -276,9 +287,6 @@ class PascalScanner final : public Scanner {
 
   // A line for the operator or separator that starts at `start` and ends at pos_.
   void addLine(std::string_view line, std::size_t start) { results_.addLine(line, span(start, pos_)); }
-  void addLine(std::string_view token, std::string_view label, std::size_t start) {
-    results_.addLabelledLine(token, label, span(start, pos_));
-  }
   void addLine(std::string_view token, std::string_view label, SourceSpan from) {
     results_.addLabelledLine(token, label, from);
   }

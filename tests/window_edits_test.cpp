@@ -396,6 +396,35 @@ class WindowEditsTest : public QObject {
     QCOMPARE(tooltipOver(editor, 24), QString("赋值被用作条件的真假值"));
   }
 
+  void pascalLexicalErrorsAreWaved() {
+    // x := 'ab;      positions 0 to 8 (the quote 5), the break 9
+    // ? {open        10 to 16 (the "?" 10, the "{" 12)
+    TempDir dir;
+    Window w(kPaslexProfile);
+    const QString text = "x := 'ab;\n? {open";
+    importInto(w, dir, "errors.pas", text.toStdString());
+    press(w.form.Button3);
+    SourceEditor* editor = w.form.RichEdit1;
+    PaintedWaves painted = paintedWaves(editor);
+    QCOMPARE(painted.picture, wavesAt(text, {5, 6, 7, 8, 10, 12}));
+    QCOMPARE(painted.elsewhere, 0);
+    QCOMPARE(tooltipOver(editor, 6), QString("字符串常量没有在本行结束"));
+    QCOMPARE(tooltipOver(editor, 10), QString("非法字符"));
+    QCOMPARE(tooltipOver(editor, 12), QString("注释直到文件末尾都没有结束"));
+    QCOMPARE(tooltipOver(editor, 14), QString("源代码编辑区"));
+    // Mended and compiled again: no wave is left.
+    perform(editor, "select 10 11");
+    perform(editor, "type ;");
+    perform(editor, "at 17");
+    perform(editor, "type }");
+    perform(editor, "at 9");
+    perform(editor, "type '");
+    press(w.form.Button3);
+    painted = paintedWaves(editor);
+    QCOMPARE(painted.picture, wavesAt(editor->toPlainText(), {}));
+    QCOMPARE(painted.elsewhere, 0);
+  }
+
   void everyFindingOfAScanShows() {
     // A scan's findings in any order, on characters of one or two bytes.
     // a?b        positions 0 to 2, the break 3

@@ -1,6 +1,7 @@
 #include "results_document.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 
 namespace {
 
+// The UTF-16 units of a piece of the list's text.
+constexpr qsizetype kPieceUnits = qsizetype{1} << 19;
+
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -17,25 +21,41 @@ bool isAscii(std::string_view bytes) {
 }  // namespace
 
 ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes) : map_(map) {
-  // A source's report is about twice its size, a line for every few bytes:
-  // room for that is taken at once, so that the lines are never copied to
-  // grow (room not written to costs no memory).
-  text_.reserve(static_cast<qsizetype>(std::min<std::size_t>(textBytes * 5 / 2, std::size_t{1} << 30)));
+  // A line for every few bytes of the source: room for the spans is taken at
+  // once, so that they are never copied to grow (room not written to costs
+  // no memory).
   spans_.reserve(textBytes / 4);
+}
+
+std::vector<QString> ResultsDocumentBuilder::takePieces() { return std::move(pieces_); }
+
+QChar* ResultsDocumentBuilder::roomFor(std::size_t units) {
+  const auto needed = static_cast<qsizetype>(units);
+  if (pieces_.empty() || pieces_.back().size() + needed > pieces_.back().capacity()) {
+    pieces_.emplace_back();
+    pieces_.back().reserve(std::max(kPieceUnits, needed));
+  }
+  QString& piece = pieces_.back();
+  const qsizetype base = piece.size();
+  piece.resize(base + needed);
+  return piece.data() + base;
 }
 
 void ResultsDocumentBuilder::append(std::string_view gb18030) {
   if (isAscii(gb18030)) {
-    const qsizetype base = text_.size();
-    text_.resize(base + static_cast<qsizetype>(gb18030.size()));
-    for (std::size_t k = 0; k < gb18030.size(); ++k)
-      text_[base + static_cast<qsizetype>(k)] = QChar(static_cast<char16_t>(gb18030[k]));
+    std::copy(gb18030.begin(), gb18030.end(), roomFor(gb18030.size()));
     return;
   }
   scratch_.clear();
   DecodeGb18030(gb18030, scratch_);
-  text_.append(reinterpret_cast<const QChar*>(scratch_.data()), static_cast<qsizetype>(scratch_.size()));
+  append(std::u16string_view(scratch_));
 }
+
+void ResultsDocumentBuilder::append(std::u16string_view units) {
+  std::copy(units.begin(), units.end(), roomFor(units.size()));
+}
+
+void ResultsDocumentBuilder::endLine() { *roomFor(1) = u'\n'; }
 
 DocSpan ResultsDocumentBuilder::spanOf(SourceSpan from) const {
   if (!from.somewhere() || from.length == 0) return {};
@@ -47,7 +67,7 @@ void ResultsDocumentBuilder::addLine(std::string_view line, SourceSpan from) {
   const DocSpan span = spanOf(from);
   ForEachShownLine(line, [&](std::string_view shown) {
     append(shown);
-    text_.append(u'\n');
+    endLine();
     spans_.push_back(span);
   });
 }
@@ -62,30 +82,38 @@ void ResultsDocumentBuilder::addLabelledLine(std::string_view token, std::string
     known = labels_.insert(labels_.end(), {std::string(label), std::move(decoded)});
   }
   append(token);
-  text_.append(reinterpret_cast<const QChar*>(known->second.data()), static_cast<qsizetype>(known->second.size()));
-  text_.append(u'\n');
+  append(std::u16string_view(known->second));
+  endLine();
   spans_.push_back(spanOf(from));
 }
 
 std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines) {
-  QString text = lines.takeText();
-  if (text.endsWith(u'\n')) text.chop(1);  // the last line's end is the document's end
-  const std::vector<DocSpan> spans = lines.takeSpans();
-
-  const std::size_t lineCount = spans.size();
-  const auto perBlock = static_cast<std::size_t>(JoinLinesIntoBlocks(text, static_cast<int>(lineCount)));
+  std::vector<QString> pieces = lines.takePieces();
+  if (!pieces.empty() && pieces.back().endsWith(u'\n')) pieces.back().chop(1);  // the last line's end is the document's end
+  const auto spans = std::make_shared<const std::vector<DocSpan>>(lines.takeSpans());
+  const std::size_t lineCount = spans->size();
+  const int perBlock = LinesPerBlock(static_cast<int>(lineCount));
 
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
   LayOutAsPlainText(*document);
-  document->setPlainText(text);
-  text.clear();
+  {
+    // The document takes the pieces one at a time, each let go once taken:
+    // the text is never held twice.
+    QTextCursor end(document.get());
+    end.beginEditBlock();
+    int line = 0;
+    for (QString& piece : pieces) {
+      line = JoinLinesOfPiece(piece, perBlock, line);
+      end.insertText(piece);
+      piece = QString();
+    }
+    end.endEditBlock();
+  }
   std::size_t first = 0;
   for (QTextBlock block = document->begin(); block.isValid() && first < lineCount; block = block.next()) {
-    const std::size_t count = std::min(perBlock, lineCount - first);
-    block.setUserData(new ResultBlock(static_cast<int>(count), block.length(),
-                                      std::vector<DocSpan>(spans.begin() + static_cast<std::ptrdiff_t>(first),
-                                                           spans.begin() + static_cast<std::ptrdiff_t>(first + count))));
+    const std::size_t count = std::min(static_cast<std::size_t>(perBlock), lineCount - first);
+    block.setUserData(new ResultBlock(static_cast<int>(count), block.length(), spans, first));
     first += count;
   }
   document->setUndoRedoEnabled(true);

@@ -48,11 +48,20 @@ void resetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double peakBytes() {
+// A figure of /proc/self/status in bytes: "VmHWM:" the peak, "VmRSS:" now.
+double statusBytes(const char* name) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    if (line.rfind(name, 0) == 0) return std::stod(line.substr(6)) * 1024;
   return 0;
+}
+
+double peakBytes() { return statusBytes("VmHWM:"); }
+
+// The lines of the Results list, joined into blocks or not.
+double linesOf(const QPlainTextEdit& list) {
+  const QString text = list.document()->toRawText();
+  return static_cast<double>(text.count(QChar::ParagraphSeparator) + text.count(QChar::LineSeparator) + 1);
 }
 
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
@@ -98,7 +107,8 @@ void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, c
   }
   const fs::path file = fs::temp_directory_path() / (std::string("window-bench") + suffix);
   std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-  double importSeconds = 0, compileSeconds = 0, bareSeconds = 0, peak = 0;
+  double importSeconds = 0, compileSeconds = 0, bareSeconds = 0, peak = 0, importPeak = 0, compilePeak = 0,
+         peakPerLine = 0, heldPerLine = 0;
   for (auto _ : state) {
     resetPeak();
     {
@@ -113,18 +123,27 @@ void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, c
       form.Button1->click();
       settle(form);
       const double imported = seconds(timer);
+      importPeak = std::max(importPeak, peakBytes());
 
+      // The compile's own peak, and what it keeps, over what the import left.
+      resetPeak();
+      const double before = statusBytes("VmRSS:");
       timer.restart();
       form.Button3->click();
       settle(form);
       const double compiled = seconds(timer);
+      const double compiledPeak = peakBytes(), after = statusBytes("VmRSS:");
+      const double lines = linesOf(*form.Memo2);  // after the figures: it takes a copy of the text
+      compilePeak = std::max(compilePeak, compiledPeak);
+      peakPerLine = std::max(peakPerLine, (compiledPeak - before) / lines);
+      heldPerLine = std::max(heldPerLine, (after - before) / lines);
 
       if (form.Memo2->document()->blockCount() < 2) state.SkipWithError("nothing was analysed");
       state.SetIterationTime(imported + compiled);
       importSeconds += imported;
       compileSeconds += compiled;
     }
-    peak = std::max(peak, peakBytes());
+    peak = std::max({peak, importPeak, compilePeak});
 
     // The same text, decoded, put into a plain editor as it stands.
     const QString decoded = QStringOf(DecodeSourceText(text).value_or(std::u16string()));
@@ -147,6 +166,10 @@ void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, c
   state.counters["source_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_per_source"] = peak / static_cast<double>(text.size());
+  state.counters["import_peak_MB"] = importPeak / 1e6;
+  state.counters["compile_peak_MB"] = compilePeak / 1e6;
+  state.counters["compile_peak_B_per_line"] = peakPerLine;
+  state.counters["compile_kept_B_per_line"] = heldPerLine;
   fs::remove(file);
 }
 

@@ -11,8 +11,19 @@
 
 namespace {
 
-// The UTF-16 units of a piece of the list's text.
-constexpr qsizetype kPieceUnits = qsizetype{1} << 19;
+// The compact form of the lines: a byte below 0x80 is that character; these
+// two begin the others.
+constexpr char kUnit = '\xF0';   // then a UTF-16 unit, high byte first
+constexpr char kLabel = '\xF1';  // then the number of a label
+constexpr std::size_t kMostLabels = 256;
+
+// The bytes of a piece of the compact lines: above the largest block that
+// the C library's allocator keeps for reuse once freed, so that a piece
+// freed is handed back to the system at once.
+constexpr std::size_t kPieceBytes = (std::size_t{32} << 20) + 4096;
+
+// About how many UTF-16 units the document takes at a time.
+constexpr std::size_t kRunUnits = std::size_t{1} << 20;
 
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -27,17 +38,14 @@ ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size
   spans_.reserve(textBytes / 4);
 }
 
-std::vector<QString> ResultsDocumentBuilder::takePieces() { return std::move(pieces_); }
-
-QChar* ResultsDocumentBuilder::roomFor(std::size_t units) {
-  const auto needed = static_cast<qsizetype>(units);
-  if (pieces_.empty() || pieces_.back().size() + needed > pieces_.back().capacity()) {
+char* ResultsDocumentBuilder::roomFor(std::size_t bytes) {
+  if (pieces_.empty() || pieces_.back().size() + bytes > pieces_.back().capacity()) {
     pieces_.emplace_back();
-    pieces_.back().reserve(std::max(kPieceUnits, needed));
+    pieces_.back().reserve(std::max(kPieceBytes, bytes));
   }
-  QString& piece = pieces_.back();
-  const qsizetype base = piece.size();
-  piece.resize(base + needed);
+  std::string& piece = pieces_.back();
+  const std::size_t base = piece.size();
+  piece.resize(base + bytes);
   return piece.data() + base;
 }
 
@@ -48,14 +56,39 @@ void ResultsDocumentBuilder::append(std::string_view gb18030) {
   }
   scratch_.clear();
   DecodeGb18030(gb18030, scratch_);
-  append(std::u16string_view(scratch_));
+  appendUnits(scratch_);
 }
 
-void ResultsDocumentBuilder::append(std::u16string_view units) {
-  std::copy(units.begin(), units.end(), roomFor(units.size()));
+void ResultsDocumentBuilder::appendUnits(std::u16string_view units) {
+  const auto wide = static_cast<std::size_t>(
+      std::count_if(units.begin(), units.end(), [](char16_t unit) { return unit >= 0x80; }));
+  char* out = roomFor(units.size() + 2 * wide);
+  for (const char16_t unit : units) {
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+    } else {
+      *out++ = kUnit;
+      *out++ = static_cast<char>(unit >> 8);
+      *out++ = static_cast<char>(unit & 0xFF);
+    }
+  }
 }
 
-void ResultsDocumentBuilder::endLine() { *roomFor(1) = u'\n'; }
+void ResultsDocumentBuilder::appendLabel(std::string_view gb18030) {
+  // Most lines are a token and one of a few labels: each label is decoded
+  // once, and kept as its number.
+  auto known = std::find_if(labels_.begin(), labels_.end(), [&](const auto& entry) { return entry.first == gb18030; });
+  if (known == labels_.end()) {
+    std::u16string decoded;
+    DecodeGb18030(gb18030, decoded);
+    known = labels_.insert(labels_.end(), {std::string(gb18030), std::move(decoded)});
+  }
+  const auto number = static_cast<std::size_t>(known - labels_.begin());
+  if (number >= kMostLabels) return appendUnits(known->second);
+  char* out = roomFor(2);
+  out[0] = kLabel;
+  out[1] = static_cast<char>(number);
+}
 
 DocSpan ResultsDocumentBuilder::spanOf(SourceSpan from) const {
   if (!from.somewhere() || from.length == 0) return {};
@@ -67,52 +100,71 @@ void ResultsDocumentBuilder::addLine(std::string_view line, SourceSpan from) {
   const DocSpan span = spanOf(from);
   ForEachShownLine(line, [&](std::string_view shown) {
     append(shown);
-    endLine();
+    *roomFor(1) = '\n';
     spans_.push_back(span);
   });
 }
 
 void ResultsDocumentBuilder::addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) {
   if (HoldsLineBreak(token) || HoldsLineBreak(label)) return LineSink::addLabelledLine(token, label, from);
-  // Most lines are a token and one of a few labels: each label is decoded once.
-  auto known = std::find_if(labels_.begin(), labels_.end(), [&](const auto& entry) { return entry.first == label; });
-  if (known == labels_.end()) {
-    std::u16string decoded;
-    DecodeGb18030(label, decoded);
-    known = labels_.insert(labels_.end(), {std::string(label), std::move(decoded)});
-  }
   append(token);
-  append(std::u16string_view(known->second));
-  endLine();
+  appendLabel(label);
+  *roomFor(1) = '\n';
   spans_.push_back(spanOf(from));
 }
 
+void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& take) {
+  std::u16string units;
+  units.reserve(kRunUnits + kRunUnits / 4);
+  const auto give = [&] {
+    QString run(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+    take(run);
+    units.clear();
+  };
+  for (std::string& piece : pieces_) {
+    for (std::size_t at = 0; at < piece.size();) {
+      const char byte = piece[at];
+      if (byte == kUnit) {
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(piece[at + 1]) << 8 |
+                                              static_cast<unsigned char>(piece[at + 2])));
+        at += 3;
+      } else if (byte == kLabel) {
+        units.append(labels_[static_cast<unsigned char>(piece[at + 1])].second);
+        at += 2;
+      } else {
+        units.push_back(static_cast<char16_t>(byte));
+        ++at;
+        if (byte == '\n' && units.size() >= kRunUnits) give();
+      }
+    }
+    piece = std::string();
+  }
+  if (!units.empty()) give();
+  pieces_.clear();
+}
+
 std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines) {
-  std::vector<QString> pieces = lines.takePieces();
-  if (!pieces.empty() && pieces.back().endsWith(u'\n')) pieces.back().chop(1);  // the last line's end is the document's end
   const auto spans = std::make_shared<const std::vector<DocSpan>>(lines.takeSpans());
-  const std::size_t lineCount = spans->size();
-  const int perBlock = LinesPerBlock(static_cast<int>(lineCount));
+  const auto lineCount = static_cast<int>(spans->size());
+  const int perBlock = LinesPerBlock(lineCount);
 
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
   LayOutAsPlainText(*document);
   {
-    // The document takes the pieces one at a time, each let go once taken:
-    // the text is never held twice.
     QTextCursor end(document.get());
     end.beginEditBlock();
     int line = 0;
-    for (QString& piece : pieces) {
-      line = JoinLinesOfPiece(piece, perBlock, line);
-      end.insertText(piece);
-      piece = QString();
-    }
+    lines.takeText([&](QString& run) {
+      line = JoinLinesOfPiece(run, perBlock, line);
+      if (line == lineCount) run.chop(1);  // the last line's end is the document's end
+      end.insertText(run);
+    });
     end.endEditBlock();
   }
   std::size_t first = 0;
-  for (QTextBlock block = document->begin(); block.isValid() && first < lineCount; block = block.next()) {
-    const std::size_t count = std::min(static_cast<std::size_t>(perBlock), lineCount - first);
+  for (QTextBlock block = document->begin(); block.isValid() && first < spans->size(); block = block.next()) {
+    const std::size_t count = std::min(static_cast<std::size_t>(perBlock), spans->size() - first);
     block.setUserData(new ResultBlock(static_cast<int>(count), block.length(), spans, first));
     first += count;
   }

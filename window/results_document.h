@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,9 +19,14 @@ class QTextDocument;
 
 // A compile's lines as the Results list shows them, gathered on any thread:
 // each scan line as the lines it shows as (see ForEachShownLine), and for
-// each shown line the stretch of the editor it comes from. The text is kept
-// in pieces of about a megabyte, so that the document made of it can take
-// them one at a time and let each go: the report is never held twice.
+// each shown line the stretch of the editor it comes from.
+//
+// Until the document takes them, the lines are kept compact: an ASCII
+// character as its byte, any other UTF-16 unit as three bytes (0xF0 and the
+// unit), a line's label as two (0xF1 and its number), so that most lines
+// take less than half the room of their text. They are kept in pieces too
+// large for the allocator to hold on to once freed, which the document takes
+// one at a time and lets go: the report is never held twice.
 class ResultsDocumentBuilder final : public LineSink {
  public:
   // map: where the bytes of the analysed text stand in the editor; textBytes:
@@ -29,24 +35,25 @@ class ResultsDocumentBuilder final : public LineSink {
   void addLine(std::string_view line, SourceSpan from) override;
   void addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) override;
 
-  // The shown lines, each ended by '\n', in pieces that each end at a line's
-  // end; and for each shown line where it comes from (empty: from nowhere).
-  std::vector<QString> takePieces();
+  // Gives the text of the shown lines, each ended by '\n', to `take` in
+  // order, in runs of whole lines, each run's piece let go once it is given.
+  // Once only: the lines are gone then.
+  void takeText(const std::function<void(QString& run)>& take);
+  // For each shown line where it comes from (empty: from nowhere).
   std::vector<DocSpan> takeSpans() { return std::move(spans_); }
 
  private:
-  // Room for another line of up to `units` UTF-16 units in the last piece.
-  QChar* roomFor(std::size_t units);
+  char* roomFor(std::size_t bytes);
   void append(std::string_view gb18030);
-  void append(std::u16string_view units);
-  void endLine();
+  void appendUnits(std::u16string_view units);
+  void appendLabel(std::string_view gb18030);
   DocSpan spanOf(SourceSpan from) const;
 
   const PositionMap& map_;
-  std::vector<QString> pieces_;
+  std::vector<std::string> pieces_;
   std::vector<DocSpan> spans_;
   std::u16string scratch_;
-  std::vector<std::pair<std::string, std::u16string>> labels_;  // decoded once each
+  std::vector<std::pair<std::string, std::u16string>> labels_;  // decoded once each, by number
 };
 
 // A document for the Results list, made on any thread from a compile's

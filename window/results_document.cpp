@@ -22,7 +22,11 @@ constexpr std::size_t kMostLabels = 256;
 // freed is handed back to the system at once.
 constexpr std::size_t kPieceBytes = (std::size_t{32} << 20) + 4096;
 
-// About how many UTF-16 units the document takes at a time.
+// About how many UTF-16 units the document takes at a time. The first run
+// is above that block size too, and so the document's text is from the
+// start: it then grows in place, where growing a block of the allocator's
+// would leave the smaller ones behind, freed but kept.
+constexpr std::size_t kFirstRunUnits = kPieceBytes / 2;
 constexpr std::size_t kRunUnits = std::size_t{1} << 20;
 
 bool isAscii(std::string_view bytes) {
@@ -114,32 +118,49 @@ void ResultsDocumentBuilder::addLabelledLine(std::string_view token, std::string
 }
 
 void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& take) {
-  std::u16string units;
-  units.reserve(kRunUnits + kRunUnits / 4);
-  const auto give = [&] {
-    QString run(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
-    take(run);
-    units.clear();
+  std::size_t mostUnits = 3;  // that one step of the decoding below writes
+  for (const auto& label : labels_) mostUnits = std::max(mostUnits, label.second.size());
+  QString run;  // one buffer for every run
+  QChar* out = run.data();
+  QChar* limit = out;
+  const auto written = [&] { return static_cast<std::size_t>(out - run.constData()); };
+  const auto makeRoom = [&](std::size_t units) {
+    const std::size_t kept = written();
+    run.resize(static_cast<qsizetype>(kept + units));
+    out = run.data() + kept;
+    limit = run.data() + run.size();
   };
+  std::size_t runUnits = kFirstRunUnits;
+  const auto give = [&] {
+    run.resize(static_cast<qsizetype>(written()));
+    take(run);
+    run.resize(0);
+    out = run.data();
+    limit = out + run.capacity();
+    runUnits = kRunUnits;
+  };
+  makeRoom(kFirstRunUnits + mostUnits);  // above that block size: untouched room costs nothing
   for (std::string& piece : pieces_) {
     for (std::size_t at = 0; at < piece.size();) {
+      if (static_cast<std::size_t>(limit - out) < mostUnits) makeRoom(written() + mostUnits);  // a long line
       const char byte = piece[at];
       if (byte == kUnit) {
-        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(piece[at + 1]) << 8 |
-                                              static_cast<unsigned char>(piece[at + 2])));
+        *out++ = QChar(static_cast<char16_t>(static_cast<unsigned char>(piece[at + 1]) << 8 |
+                                             static_cast<unsigned char>(piece[at + 2])));
         at += 3;
       } else if (byte == kLabel) {
-        units.append(labels_[static_cast<unsigned char>(piece[at + 1])].second);
+        const std::u16string& label = labels_[static_cast<unsigned char>(piece[at + 1])].second;
+        out = std::copy(label.begin(), label.end(), out);
         at += 2;
       } else {
-        units.push_back(static_cast<char16_t>(byte));
+        *out++ = QChar(static_cast<char16_t>(byte));
         ++at;
-        if (byte == '\n' && units.size() >= kRunUnits) give();
+        if (byte == '\n' && written() >= runUnits) give();
       }
     }
     piece = std::string();
   }
-  if (!units.empty()) give();
+  if (written() > 0) give();
   pieces_.clear();
 }
 

@@ -17,25 +17,14 @@ constexpr char kUnit = '\xF0';   // then a UTF-16 unit, high byte first
 constexpr char kLabel = '\xF1';  // then the number of a label
 constexpr std::size_t kMostLabels = 256;
 
-// The bytes of a piece of the compact lines: above the largest block that
-// the C library's allocator keeps for reuse once freed, so that a piece
-// freed is handed back to the system at once.
-constexpr std::size_t kPieceBytes = (std::size_t{32} << 20) + 4096;
-
-// About how many UTF-16 units the document takes at a time. The first run
-// is above that block size too, and so the document's text is from the
-// start: it then grows in place, where growing a block of the allocator's
-// would leave the smaller ones behind, freed but kept.
-constexpr std::size_t kFirstRunUnits = kPieceBytes / 2;
-constexpr std::size_t kRunUnits = std::size_t{1} << 20;
-
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
 
-ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes) : map_(map) {
+ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes, ResultsPieceSizes sizes)
+    : map_(map), sizes_(sizes) {
   // A line for every few bytes of the source: room for the spans is taken at
   // once, so that they are never copied to grow (room not written to costs
   // no memory).
@@ -45,7 +34,7 @@ ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size
 char* ResultsDocumentBuilder::roomFor(std::size_t bytes) {
   if (pieces_.empty() || pieces_.back().size() + bytes > pieces_.back().capacity()) {
     pieces_.emplace_back();
-    pieces_.back().reserve(std::max(kPieceBytes, bytes));
+    pieces_.back().reserve(std::max(sizes_.pieceBytes, bytes));
   }
   std::string& piece = pieces_.back();
   const std::size_t base = piece.size();
@@ -130,16 +119,16 @@ void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& t
     out = run.data() + kept;
     limit = run.data() + run.size();
   };
-  std::size_t runUnits = kFirstRunUnits;
+  std::size_t runUnits = sizes_.firstRunUnits;
   const auto give = [&] {
     run.resize(static_cast<qsizetype>(written()));
     take(run);
     run.resize(0);
     out = run.data();
     limit = out + run.capacity();
-    runUnits = kRunUnits;
+    runUnits = sizes_.runUnits;
   };
-  makeRoom(kFirstRunUnits + mostUnits);  // above that block size: untouched room costs nothing
+  makeRoom(sizes_.firstRunUnits + mostUnits);  // above that block size: untouched room costs nothing
   for (std::string& piece : pieces_) {
     for (std::size_t at = 0; at < piece.size();) {
       if (static_cast<std::size_t>(limit - out) < mostUnits) makeRoom(written() + mostUnits);  // a long line

@@ -17,6 +17,20 @@
 
 class QTextDocument;
 
+// How a ResultsDocumentBuilder cuts its lines: the bytes of a piece of the
+// compact lines, above the largest block that the C library's allocator
+// keeps for reuse once freed, so that a piece freed goes back to the system
+// at once; and about how many UTF-16 units the document takes at a time:
+// the first run above that block size too, so that the document's text is
+// from the start and then grows in place, where growing a block of the
+// allocator's would leave the smaller ones behind, freed but kept. Tests
+// make them small.
+struct ResultsPieceSizes {
+  std::size_t pieceBytes = (std::size_t{32} << 20) + 4096;
+  std::size_t firstRunUnits = pieceBytes / 2;
+  std::size_t runUnits = std::size_t{1} << 20;
+};
+
 // A compile's lines as the Results list shows them, gathered on any thread:
 // each scan line as the lines it shows as (see ForEachShownLine), and for
 // each shown line the stretch of the editor it comes from.
@@ -31,7 +45,7 @@ class ResultsDocumentBuilder final : public LineSink {
  public:
   // map: where the bytes of the analysed text stand in the editor; textBytes:
   // the size of that text, by which the lines' memory is foreseen.
-  ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes);
+  ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes, ResultsPieceSizes sizes = {});
   void addLine(std::string_view line, SourceSpan from) override;
   void addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) override;
 
@@ -50,6 +64,7 @@ class ResultsDocumentBuilder final : public LineSink {
   DocSpan spanOf(SourceSpan from) const;
 
   const PositionMap& map_;
+  ResultsPieceSizes sizes_;
   std::vector<std::string> pieces_;
   std::vector<DocSpan> spans_;
   std::u16string scratch_;

@@ -1,15 +1,20 @@
 // The console tools end to end, as a user runs them: wall time and peak
 // memory of `paslex-cli -o` and `ceqcheck-cli -o` on the real sources joined
 // into one file, of `paslex-cli -o FOLDER` over the Free Pascal tree's files
-// with one job and with two, then on generated text. Prints the figures
-// beside their floors.
+// with one job and with two, then on generated text. Then each tool beside a
+// yardstick, the two run in turn so that both meet the same machine:
+// paslex-cli beside a lexer made by flex that only counts Pascal's tokens
+// (pascal_tokens.l), ceqcheck-cli beside `cat FILE | cat >/dev/null`, and two
+// jobs beside one. Prints the figures beside their floors.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +55,7 @@ class Launcher {
   }
 
   // Runs a tool with its messages (a tree has sources with nothing to
-  // analyse) left out.
+  // analyse) and anything it prints left out.
   Run run(const std::vector<std::string>& args) {
     std::string command;
     for (const std::string& arg : args) command.append(arg).push_back('\0');
@@ -76,7 +81,10 @@ class Launcher {
       const pid_t pid = ::fork();
       if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) {
+          ::dup2(null, STDOUT_FILENO);
+          ::dup2(null, STDERR_FILENO);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
       }
@@ -166,6 +174,57 @@ std::string generatedFile(const std::string& name, const std::string& text) {
   return path;
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Two commands run in turn, `runs` times each, first one then the other:
+// the median seconds of each. A slower moment
+// of the machine then falls on both alike.
+struct Pair {
+  double first = 0;
+  double second = 0;
+};
+
+Pair inTurn(const std::vector<std::string>& first, const std::vector<std::string>& second, int runs) {
+  std::vector<double> firsts, seconds;
+  Pair pair;
+  for (int run = 0; run < runs; ++run) {
+    fs::remove_all(scratch() / "out");
+    fs::remove(scratch() / "report.txt");
+    const Run a = launcher->run(first);
+    if (a.status != 0 && a.status != 1) return {};
+    firsts.push_back(a.seconds);
+    const Run b = launcher->run(second);
+    if (b.status != 0) return {};
+    seconds.push_back(b.seconds);
+  }
+  pair.first = median(firsts);
+  pair.second = median(seconds);
+  return pair;
+}
+
+// What a command prints on its standard output.
+std::string outputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// The lines of a file.
+double linesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<double>(
+      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,10 +270,40 @@ int main(int argc, char** argv) {
   const double oneJob = figures.value("paslex-cli -j1 -o FOLDER/FreePascalTree", "seconds");
   const double twoJobs = figures.value("paslex-cli -j2 -o FOLDER/FreePascalTree", "seconds");
   figures.floor("paslex-cli -o FOLDER over the tree's files, speed-up of two jobs", twoJobs > 0 ? oneJob / twoJobs : 0,
-                1.6);
+                1.8);
   figures.ratio("paslex-cli -o, generated / real MB/s",
                 figures.value("paslex-cli -o/Generated100MB", "MB_per_s"),
                 figures.value("paslex-cli -o/FreePascalSourcesAsOneFile", "MB_per_s"));
+
+  constexpr int kRuns = 5;
+  std::printf("\nBeside the yardsticks, medians of %d runs of each, the two in turn:\n", kRuns);
+  if (!pascal.empty()) {
+    // The flex lexer counts about one token for each line of paslex's report
+    // (a token whose text spans lines gives a line for each): far apart,
+    // one of the two does not read the same source.
+    launcher->run({PASLEX_CLI, "-o", report, pascal});
+    const double tokens = std::strtod(outputOf(std::string(PASCAL_TOKENS) + " '" + pascal + "'").c_str(), nullptr);
+    std::printf("%-60s %10.0f\n", "tokens the flex lexer counts in the Free Pascal sources", tokens);
+    std::printf("%-60s %10.0f\n", "lines of paslex-cli's report on them", linesOf(report));
+    const Pair lexers = inTurn({PASLEX_CLI, "-o", report, pascal}, {PASCAL_TOKENS, pascal}, kRuns);
+    std::printf("%-60s %10.2f\n", "paslex-cli -o, seconds", lexers.first);
+    std::printf("%-60s %10.2f\n", "the flex lexer that counts tokens, seconds", lexers.second);
+    figures.floor("paslex-cli -o / the flex lexer, time", lexers.second > 0 ? lexers.first / lexers.second : 0, 1.0,
+                  true);
+  }
+  if (!c.empty()) {
+    const Pair cats = inTurn({CEQCHECK_CLI, "-o", report, c}, {"/bin/sh", "-c", "cat '" + c + "' | cat >/dev/null"},
+                             kRuns);
+    std::printf("%-60s %10.2f\n", "ceqcheck-cli -o, seconds", cats.first);
+    std::printf("%-60s %10.2f\n", "cat FILE | cat >/dev/null, seconds", cats.second);
+    figures.floor("ceqcheck-cli -o / cat FILE | cat, time", cats.second > 0 ? cats.first / cats.second : 0, 1.25, true);
+  }
+  if (!pascalTree.empty()) {
+    const Pair jobs =
+        inTurn({PASLEX_CLI, "-j1", "-o", out, pascalTree}, {PASLEX_CLI, "-j2", "-o", out, pascalTree}, kRuns);
+    figures.floor("paslex-cli -o FOLDER over the tree's files, one job / two", jobs.second > 0 ? jobs.first / jobs.second : 0,
+                  1.8);
+  }
   fs::remove_all(scratch());
   return 0;
 }

@@ -1,8 +1,10 @@
 // The real window, headless: how long import and compile take in paslex on
-// the first 1, 10 and 50 MB of the Free Pascal sources (then on generated
-// text), from the click to a window that has painted again; the peak memory
-// of each; and a bare QPlainTextEdit::setPlainText of the same text in the
-// same run, beside which the import and compile are measured. Then the edits
+// the first 1, 10 and 50 MB of the Free Pascal sources, and in ceqcheck on
+// the C library's (then on generated text), from the click to a window that
+// waits for the next event with the visible part of the editor and of the
+// list painted; the peak memory of each; and a bare
+// QPlainTextEdit::setPlainText of the same text in the same run, painted
+// likewise, beside which the import and compile are measured. Then the edits
 // of a learner after 编译 on 50 MB: a keystroke where the compile left the
 // view, one at the top, one at the end again, and an undo, each from the key
 // to a window that has painted again and waits for the next event; and how
@@ -26,6 +28,7 @@
 #include "corpus.h"
 #include "decoding.h"
 #include "figures.h"
+#include "ceqcheck_profile.h"
 #include "paslex_profile.h"
 #include "qt_text.h"
 #include "results_list.h"
@@ -45,21 +48,41 @@ void resetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double peakBytes() {
+// A figure of /proc/self/status in bytes: "VmHWM:" the peak, "VmRSS:" now.
+double statusBytes(const char* name) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    if (line.rfind(name, 0) == 0) return std::stod(line.substr(6)) * 1024;
   return 0;
+}
+
+double peakBytes() { return statusBytes("VmHWM:"); }
+
+// The lines of the Results list, joined into blocks or not.
+double linesOf(const QPlainTextEdit& list) {
+  const QString text = list.document()->toRawText();
+  return static_cast<double>(text.count(QChar::ParagraphSeparator) + text.count(QChar::LineSeparator) + 1);
 }
 
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
+// Until nothing waits: every posted event delivered and handled, those that
+// handling posted too.
+void untilIdle() {
+  QCoreApplication::sendPostedEvents();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+}
+
 // Until the window has done what it was asked, its work away from the
-// window included, and painted.
+// window included, waits for the next event, and has painted what shows of
+// the editor and of the list.
 void settle(TForm1& form) {
   QApplication::processEvents();
   while (form.busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  untilIdle();
   form.RichEdit1->viewport()->repaint();
+  form.Memo2->viewport()->repaint();
 }
 
 // Presses a key on the editor as a user does, and returns the seconds until
@@ -76,19 +99,21 @@ double press(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModi
   return seconds(timer);
 }
 
-void importAndCompile(benchmark::State& state, const std::string& text) {
+void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, const char* suffix,
+                      const std::string& text) {
   if (text.empty()) {
     state.SkipWithError("no such sources on this machine");
     return;
   }
-  const fs::path file = fs::temp_directory_path() / "window-bench.pas";
+  const fs::path file = fs::temp_directory_path() / (std::string("window-bench") + suffix);
   std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-  double importSeconds = 0, compileSeconds = 0, bareSeconds = 0, peak = 0;
+  double importSeconds = 0, compileSeconds = 0, bareSeconds = 0, peak = 0, importPeak = 0, compilePeak = 0,
+         peakPerLine = 0, heldPerLine = 0;
   for (auto _ : state) {
     resetPeak();
     {
       ScriptedDialogs dialogs;
-      TForm1 form(kPaslexProfile, dialogs);
+      TForm1 form(profile, dialogs);
       form.show();
       QApplication::processEvents();
 
@@ -98,18 +123,27 @@ void importAndCompile(benchmark::State& state, const std::string& text) {
       form.Button1->click();
       settle(form);
       const double imported = seconds(timer);
+      importPeak = std::max(importPeak, peakBytes());
 
+      // The compile's own peak, and what it keeps, over what the import left.
+      resetPeak();
+      const double before = statusBytes("VmRSS:");
       timer.restart();
       form.Button3->click();
       settle(form);
       const double compiled = seconds(timer);
+      const double compiledPeak = peakBytes(), after = statusBytes("VmRSS:");
+      const double lines = linesOf(*form.Memo2);  // after the figures: it takes a copy of the text
+      compilePeak = std::max(compilePeak, compiledPeak);
+      peakPerLine = std::max(peakPerLine, (compiledPeak - before) / lines);
+      heldPerLine = std::max(heldPerLine, (after - before) / lines);
 
       if (form.Memo2->document()->blockCount() < 2) state.SkipWithError("nothing was analysed");
       state.SetIterationTime(imported + compiled);
       importSeconds += imported;
       compileSeconds += compiled;
     }
-    peak = std::max(peak, peakBytes());
+    peak = std::max({peak, importPeak, compilePeak});
 
     // The same text, decoded, put into a plain editor as it stands.
     const QString decoded = QStringOf(DecodeSourceText(text).value_or(std::u16string()));
@@ -119,7 +153,8 @@ void importAndCompile(benchmark::State& state, const std::string& text) {
     QElapsedTimer timer;
     timer.start();
     bare.setPlainText(decoded);
-    QApplication::processEvents();
+    untilIdle();
+    bare.viewport()->repaint();
     bareSeconds += seconds(timer);
   }
   const auto runs = static_cast<double>(state.iterations());
@@ -131,6 +166,10 @@ void importAndCompile(benchmark::State& state, const std::string& text) {
   state.counters["source_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_per_source"] = peak / static_cast<double>(text.size());
+  state.counters["import_peak_MB"] = importPeak / 1e6;
+  state.counters["compile_peak_MB"] = compilePeak / 1e6;
+  state.counters["compile_peak_B_per_line"] = peakPerLine;
+  state.counters["compile_kept_B_per_line"] = heldPerLine;
   fs::remove(file);
 }
 
@@ -226,15 +265,25 @@ int main(int argc, char** argv) {
   } sizes[] = {{"1MB", 1}, {"10MB", 10}, {"50MB", 50}};
   for (const auto& size : sizes) {
     const std::size_t bytes = size.megabytes << 20;
-    benchmark::RegisterBenchmark((std::string("ImportAndCompile/FreePascal") + size.name).c_str(),
-                                 [bytes](benchmark::State& s) { importAndCompile(s, FreePascalPrefix(bytes)); })
+    benchmark::RegisterBenchmark(
+        (std::string("ImportAndCompile/FreePascal") + size.name).c_str(),
+        [bytes](benchmark::State& s) { importAndCompile(s, kPaslexProfile, ".pas", FreePascalPrefix(bytes)); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(size.megabytes >= 50 ? 1 : 3);
+  }
+  for (const auto& size : sizes) {
+    const std::size_t bytes = size.megabytes << 20;
+    benchmark::RegisterBenchmark(
+        (std::string("ImportAndCompile/C") + size.name).c_str(),
+        [bytes](benchmark::State& s) { importAndCompile(s, kCeqcheckProfile, ".c", CPrefix(bytes)); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(size.megabytes >= 50 ? 1 : 3);
   }
   benchmark::RegisterBenchmark("ImportAndCompile/Generated10MB", [](benchmark::State& s) {
     // Generated as an analysed text: its CR LF lines are a source as good as any.
-    importAndCompile(s, GeneratedPascal(std::size_t{10} << 20));
+    importAndCompile(s, kPaslexProfile, ".pas", GeneratedPascal(std::size_t{10} << 20));
   })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
   benchmark::RegisterBenchmark("EditAfterCompile/FreePascal50MB", [](benchmark::State& s) {
@@ -250,15 +299,18 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&figures);
   benchmark::Shutdown();
 
-  std::printf("\nImport and compile of real Pascal in the window, beside the floors:\n");
-  figures.floor("1 MB, seconds", figures.value("ImportAndCompile/FreePascal1MB", "total_s"), 0.25, true);
-  figures.floor("10 MB, seconds", figures.value("ImportAndCompile/FreePascal10MB", "total_s"), 2, true);
-  figures.floor("50 MB, seconds", figures.value("ImportAndCompile/FreePascal50MB", "total_s"), 10, true);
-  figures.floor("50 MB, peak memory / the source", figures.value("ImportAndCompile/FreePascal50MB", "peak_per_source"),
-                15, true);
-  for (const char* size : {"1MB", "10MB", "50MB"})
-    figures.floor(std::string(size) + ", import and compile / bare setPlainText (aim)",
-                  figures.value(std::string("ImportAndCompile/FreePascal") + size, "per_bare"), 2.5, true);
+  for (const char* language : {"FreePascal", "C"}) {
+    const std::string name = std::string("ImportAndCompile/") + language;
+    std::printf("\nImport and compile of real %s in the window, click to idle and painted, beside the floors:\n",
+                language[0] == 'C' ? "C" : "Pascal");
+    figures.floor("1 MB, seconds", figures.value(name + "1MB", "total_s"), 0.25, true);
+    figures.floor("10 MB, seconds", figures.value(name + "10MB", "total_s"), 1.0, true);
+    figures.floor("50 MB, seconds", figures.value(name + "50MB", "total_s"), 3, true);
+    figures.floor("50 MB, peak memory / the source", figures.value(name + "50MB", "peak_per_source"), 8, true);
+    for (const char* size : {"1MB", "10MB", "50MB"})
+      figures.floor(std::string(size) + ", import and compile / bare setPlainText (aim)",
+                    figures.value(name + size, "per_bare"), 2.5, true);
+  }
   std::printf("\nAn edit after 编译 on 50 MB, from the key to a window that answers again:\n");
   for (const char* figure : {"keystroke_ms", "keystroke_at_top_ms", "keystroke_at_end_after_top_ms", "undo_ms"})
     figures.floor(std::string(figure) + ", milliseconds", figures.value("EditAfterCompile/FreePascal50MB", figure), 100,

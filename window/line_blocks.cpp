@@ -8,13 +8,20 @@
 
 #include <algorithm>
 
+int LinesPerBlock(int lineCount) { return std::max(1, (lineCount + kMaxLineBlocks - 1) / kMaxLineBlocks); }
+
+int JoinLinesOfPiece(QString& piece, int perBlock, int linesBefore) {
+  int line = linesBefore;
+  QChar* const begin = piece.data();  // once: each unit through operator[] would ask whether to detach
+  QChar* const end = begin + piece.size();
+  for (QChar* unit = std::find(begin, end, u'\n'); unit != end; unit = std::find(unit + 1, end, u'\n'))
+    if (++line % perBlock != 0) *unit = QChar::LineSeparator;
+  return line;
+}
+
 int JoinLinesIntoBlocks(QString& text, int lineCount) {
-  const int perBlock = std::max(1, (lineCount + kMaxLineBlocks - 1) / kMaxLineBlocks);
-  if (perBlock > 1) {
-    int line = 0;
-    for (QChar& unit : text)
-      if (unit == u'\n' && ++line % perBlock != 0) unit = QChar::LineSeparator;
-  }
+  const int perBlock = LinesPerBlock(lineCount);
+  if (perBlock > 1) JoinLinesOfPiece(text, perBlock, 0);
   return perBlock;
 }
 

@@ -26,6 +26,16 @@ inline constexpr int kMaxLineBlocks = 10000;
 // other '\n' into line separators. Returns the lines per block.
 int JoinLinesIntoBlocks(QString& text, int lineCount);
 
+// How many lines a block holds in a text of lineCount lines joined so.
+int LinesPerBlock(int lineCount);
+
+// The same joining done a piece of the text at a time: turns the '\n' of
+// piece that end no block of perBlock lines into line separators, counting
+// on from the `linesBefore` line ends of the pieces before it. Returns the
+// line ends counted with this piece's.
+//   "a\nb\nc\nd", perBlock 2, linesBefore 0  ->  "a\u2028b\nc\u2028d", returns 3
+int JoinLinesOfPiece(QString& piece, int perBlock, int linesBefore);
+
 // What a block knows of itself when it was made: how many lines it held,
 // and its length then. A block the user has since changed counts afresh.
 struct LineBlock : QTextBlockUserData {

@@ -1,6 +1,7 @@
 #include "results_document.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -10,31 +11,76 @@
 
 namespace {
 
+// The compact form of the lines: a byte below 0x80 is that character; these
+// two begin the others.
+constexpr char kUnit = '\xF0';   // then a UTF-16 unit, high byte first
+constexpr char kLabel = '\xF1';  // then the number of a label
+constexpr std::size_t kMostLabels = 256;
+
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
 
-ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes) : map_(map) {
-  // A source's report is about twice its size, a line for every few bytes:
-  // room for that is taken at once, so that the lines are never copied to
-  // grow (room not written to costs no memory).
-  text_.reserve(static_cast<qsizetype>(std::min<std::size_t>(textBytes * 5 / 2, std::size_t{1} << 30)));
+ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes, ResultsPieceSizes sizes)
+    : map_(map), sizes_(sizes) {
+  // A line for every few bytes of the source: room for the spans is taken at
+  // once, so that they are never copied to grow (room not written to costs
+  // no memory).
   spans_.reserve(textBytes / 4);
+}
+
+char* ResultsDocumentBuilder::roomFor(std::size_t bytes) {
+  if (pieces_.empty() || pieces_.back().size() + bytes > pieces_.back().capacity()) {
+    pieces_.emplace_back();
+    pieces_.back().reserve(std::max(sizes_.pieceBytes, bytes));
+  }
+  std::string& piece = pieces_.back();
+  const std::size_t base = piece.size();
+  piece.resize(base + bytes);
+  return piece.data() + base;
 }
 
 void ResultsDocumentBuilder::append(std::string_view gb18030) {
   if (isAscii(gb18030)) {
-    const qsizetype base = text_.size();
-    text_.resize(base + static_cast<qsizetype>(gb18030.size()));
-    for (std::size_t k = 0; k < gb18030.size(); ++k)
-      text_[base + static_cast<qsizetype>(k)] = QChar(static_cast<char16_t>(gb18030[k]));
+    std::copy(gb18030.begin(), gb18030.end(), roomFor(gb18030.size()));
     return;
   }
   scratch_.clear();
   DecodeGb18030(gb18030, scratch_);
-  text_.append(reinterpret_cast<const QChar*>(scratch_.data()), static_cast<qsizetype>(scratch_.size()));
+  appendUnits(scratch_);
+}
+
+void ResultsDocumentBuilder::appendUnits(std::u16string_view units) {
+  const auto wide = static_cast<std::size_t>(
+      std::count_if(units.begin(), units.end(), [](char16_t unit) { return unit >= 0x80; }));
+  char* out = roomFor(units.size() + 2 * wide);
+  for (const char16_t unit : units) {
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+    } else {
+      *out++ = kUnit;
+      *out++ = static_cast<char>(unit >> 8);
+      *out++ = static_cast<char>(unit & 0xFF);
+    }
+  }
+}
+
+void ResultsDocumentBuilder::appendLabel(std::string_view gb18030) {
+  // Most lines are a token and one of a few labels: each label is decoded
+  // once, and kept as its number.
+  auto known = std::find_if(labels_.begin(), labels_.end(), [&](const auto& entry) { return entry.first == gb18030; });
+  if (known == labels_.end()) {
+    std::u16string decoded;
+    DecodeGb18030(gb18030, decoded);
+    known = labels_.insert(labels_.end(), {std::string(gb18030), std::move(decoded)});
+  }
+  const auto number = static_cast<std::size_t>(known - labels_.begin());
+  if (number >= kMostLabels) return appendUnits(known->second);
+  char* out = roomFor(2);
+  out[0] = kLabel;
+  out[1] = static_cast<char>(number);
 }
 
 DocSpan ResultsDocumentBuilder::spanOf(SourceSpan from) const {
@@ -47,45 +93,89 @@ void ResultsDocumentBuilder::addLine(std::string_view line, SourceSpan from) {
   const DocSpan span = spanOf(from);
   ForEachShownLine(line, [&](std::string_view shown) {
     append(shown);
-    text_.append(u'\n');
+    *roomFor(1) = '\n';
     spans_.push_back(span);
   });
 }
 
 void ResultsDocumentBuilder::addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) {
   if (HoldsLineBreak(token) || HoldsLineBreak(label)) return LineSink::addLabelledLine(token, label, from);
-  // Most lines are a token and one of a few labels: each label is decoded once.
-  auto known = std::find_if(labels_.begin(), labels_.end(), [&](const auto& entry) { return entry.first == label; });
-  if (known == labels_.end()) {
-    std::u16string decoded;
-    DecodeGb18030(label, decoded);
-    known = labels_.insert(labels_.end(), {std::string(label), std::move(decoded)});
-  }
   append(token);
-  text_.append(reinterpret_cast<const QChar*>(known->second.data()), static_cast<qsizetype>(known->second.size()));
-  text_.append(u'\n');
+  appendLabel(label);
+  *roomFor(1) = '\n';
   spans_.push_back(spanOf(from));
 }
 
-std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines) {
-  QString text = lines.takeText();
-  if (text.endsWith(u'\n')) text.chop(1);  // the last line's end is the document's end
-  const std::vector<DocSpan> spans = lines.takeSpans();
+void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& take) {
+  std::size_t mostUnits = 3;  // that one step of the decoding below writes
+  for (const auto& label : labels_) mostUnits = std::max(mostUnits, label.second.size());
+  QString run;  // one buffer for every run
+  QChar* out = run.data();
+  QChar* limit = out;
+  const auto written = [&] { return static_cast<std::size_t>(out - run.constData()); };
+  const auto makeRoom = [&](std::size_t units) {
+    const std::size_t kept = written();
+    run.resize(static_cast<qsizetype>(kept + units));
+    out = run.data() + kept;
+    limit = run.data() + run.size();
+  };
+  std::size_t runUnits = sizes_.firstRunUnits;
+  const auto give = [&] {
+    run.resize(static_cast<qsizetype>(written()));
+    take(run);
+    run.resize(0);
+    out = run.data();
+    limit = out + run.capacity();
+    runUnits = sizes_.runUnits;
+  };
+  makeRoom(sizes_.firstRunUnits + mostUnits);  // above that block size: untouched room costs nothing
+  for (std::string& piece : pieces_) {
+    for (std::size_t at = 0; at < piece.size();) {
+      if (static_cast<std::size_t>(limit - out) < mostUnits) makeRoom(written() + mostUnits);  // a long line
+      const char byte = piece[at];
+      if (byte == kUnit) {
+        *out++ = QChar(static_cast<char16_t>(static_cast<unsigned char>(piece[at + 1]) << 8 |
+                                             static_cast<unsigned char>(piece[at + 2])));
+        at += 3;
+      } else if (byte == kLabel) {
+        const std::u16string& label = labels_[static_cast<unsigned char>(piece[at + 1])].second;
+        out = std::copy(label.begin(), label.end(), out);
+        at += 2;
+      } else {
+        *out++ = QChar(static_cast<char16_t>(byte));
+        ++at;
+        if (byte == '\n' && written() >= runUnits) give();
+      }
+    }
+    piece = std::string();
+  }
+  if (written() > 0) give();
+  pieces_.clear();
+}
 
-  const std::size_t lineCount = spans.size();
-  const auto perBlock = static_cast<std::size_t>(JoinLinesIntoBlocks(text, static_cast<int>(lineCount)));
+std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines) {
+  const auto spans = std::make_shared<const std::vector<DocSpan>>(lines.takeSpans());
+  const auto lineCount = static_cast<int>(spans->size());
+  const int perBlock = LinesPerBlock(lineCount);
 
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
   LayOutAsPlainText(*document);
-  document->setPlainText(text);
-  text.clear();
+  {
+    QTextCursor end(document.get());
+    end.beginEditBlock();
+    int line = 0;
+    lines.takeText([&](QString& run) {
+      line = JoinLinesOfPiece(run, perBlock, line);
+      if (line == lineCount) run.chop(1);  // the last line's end is the document's end
+      end.insertText(run);
+    });
+    end.endEditBlock();
+  }
   std::size_t first = 0;
-  for (QTextBlock block = document->begin(); block.isValid() && first < lineCount; block = block.next()) {
-    const std::size_t count = std::min(perBlock, lineCount - first);
-    block.setUserData(new ResultBlock(static_cast<int>(count), block.length(),
-                                      std::vector<DocSpan>(spans.begin() + static_cast<std::ptrdiff_t>(first),
-                                                           spans.begin() + static_cast<std::ptrdiff_t>(first + count))));
+  for (QTextBlock block = document->begin(); block.isValid() && first < spans->size(); block = block.next()) {
+    const std::size_t count = std::min(static_cast<std::size_t>(perBlock), spans->size() - first);
+    block.setUserData(new ResultBlock(static_cast<int>(count), block.length(), spans, first));
     first += count;
   }
   document->setUndoRedoEnabled(true);

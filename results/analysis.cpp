@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,56 +70,58 @@ class KeptFindings final : public FindingSink {
 };
 
 // What a scan reported while reading one piece, kept in memory to be told
-// later to the real sinks, in the same order.
+// later to the real sinks, in the same order. Each report is written once,
+// its record and its bytes one after the other into one buffer, whose memory
+// is kept for the next piece.
 class KeptReports final : public LineSink, public MarkSink, public FindingSink {
  public:
-  void clear() {
-    reports_.clear();
-    bytes_.clear();
-  }
+  void clear() { size_ = 0; }
   void addLine(std::string_view line, SourceSpan from) override {
-    reports_.push_back({from.start, from.length, static_cast<std::uint32_t>(line.size()), 0, Kind::Line, 0});
-    bytes_.append(line);
+    char* at = add({from.start, from.length, static_cast<std::uint32_t>(line.size()), 0, Kind::Line, 0}, line.size());
+    std::memcpy(at, line.data(), line.size());
   }
   void addLabelledLine(std::string_view token, std::string_view label, SourceSpan from) override {
-    reports_.push_back({from.start, from.length, static_cast<std::uint32_t>(token.size()),
-                        static_cast<std::uint32_t>(label.size()), Kind::LabelledLine, 0});
-    bytes_.append(token).append(label);
+    char* at = add({from.start, from.length, static_cast<std::uint32_t>(token.size()),
+                    static_cast<std::uint32_t>(label.size()), Kind::LabelledLine, 0},
+                   token.size() + label.size());
+    std::memcpy(at, token.data(), token.size());
+    std::memcpy(at + token.size(), label.data(), label.size());
   }
   void mark(std::size_t start, std::size_t length, MarkKind kind) override {
-    reports_.push_back({start, length, 0, 0, Kind::Mark, static_cast<std::uint8_t>(kind)});
+    add({start, length, 0, 0, Kind::Mark, static_cast<std::uint8_t>(kind)}, 0);
   }
   void addFinding(const Finding& finding) override {
-    reports_.push_back({finding.at.start, finding.at.length, 0, 0, Kind::Finding, static_cast<std::uint8_t>(finding.rule)});
+    add({finding.at.start, finding.at.length, 0, 0, Kind::Finding, static_cast<std::uint8_t>(finding.rule)}, 0);
   }
-  void mayReportAt(std::size_t offset) override { reports_.push_back({offset, 0, 0, 0, Kind::MayReportAt, 0}); }
+  void mayReportAt(std::size_t offset) override { add({offset, 0, 0, 0, Kind::MayReportAt, 0}, 0); }
 
   // Tells everything kept to `output`, as the scan told it.
   void tellTo(const ScanOutput& output) const {
-    const char* bytes = bytes_.data();
-    for (const Report& report : reports_) {
+    const char* at = data_.get();
+    const char* const end = at + size_;
+    while (at < end) {
+      Report report;
+      std::memcpy(&report, at, sizeof report);
+      const char* bytes = at + sizeof report;
+      const SourceSpan from{report.start, report.length};
       switch (report.kind) {
-        case Kind::Line:
-          output.lines.addLine({bytes, report.first}, {report.start, report.length});
-          break;
+        case Kind::Line: output.lines.addLine({bytes, report.first}, from); break;
         case Kind::LabelledLine:
-          output.lines.addLabelledLine({bytes, report.first}, {bytes + report.first, report.second},
-                                       {report.start, report.length});
+          output.lines.addLabelledLine({bytes, report.first}, {bytes + report.first, report.second}, from);
           break;
         case Kind::Mark: output.marks.mark(report.start, report.length, static_cast<MarkKind>(report.what)); break;
-        case Kind::Finding:
-          output.findings.addFinding({{report.start, report.length}, static_cast<Rule>(report.what)});
-          break;
+        case Kind::Finding: output.findings.addFinding({from, static_cast<Rule>(report.what)}); break;
         case Kind::MayReportAt: output.findings.mayReportAt(report.start); break;
       }
-      bytes += report.first + report.second;
+      at = bytes + report.first + report.second;
     }
   }
 
  private:
   enum class Kind : std::uint8_t { Line, LabelledLine, Mark, Finding, MayReportAt };
-  // The bytes of a line (first) or of a token and its label (first, second)
-  // follow those of the reports before it in bytes_.
+  // A report's record, followed by the bytes of its line (first) or of its
+  // token and label (first, second). A line is never longer than the piece
+  // it comes from, which is far below 4 GiB.
   struct Report {
     std::size_t start;
     std::size_t length;
@@ -127,8 +130,27 @@ class KeptReports final : public LineSink, public MarkSink, public FindingSink {
     Kind kind;
     std::uint8_t what;  // the mark's kind, the finding's rule
   };
-  std::vector<Report> reports_;
-  std::string bytes_;
+
+  // Writes a report's record and makes room for its bytes; returns where they go.
+  char* add(const Report& report, std::size_t bytes) {
+    const std::size_t count = sizeof report + bytes;
+    if (capacity_ - size_ < count) grow(count);
+    char* at = data_.get() + size_;
+    std::memcpy(at, &report, sizeof report);
+    size_ += count;
+    return at + sizeof report;
+  }
+  void grow(std::size_t count) {
+    const std::size_t capacity = std::max({2 * capacity_, size_ + count, std::size_t{1} << 16});
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // Reads the rest of a text with a cuttable scan on two cores: the calling

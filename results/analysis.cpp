@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,8 @@ class KeptFindings final : public FindingSink {
 class KeptReports final : public LineSink, public MarkSink, public FindingSink {
  public:
   void clear() { size_ = 0; }
+  // The bytes kept.
+  std::size_t size() const { return size_; }
   void addLine(std::string_view line, SourceSpan from) override {
     char* at = add({from.start, from.length, static_cast<std::uint32_t>(line.size()), 0, Kind::Line, 0}, line.size());
     std::memcpy(at, line.data(), line.size());
@@ -174,10 +177,12 @@ class TwoCoreReading {
   TwoCoreReading(const TwoCoreReading&) = delete;
   TwoCoreReading& operator=(const TwoCoreReading&) = delete;
 
-  // Reads `first`, the piece at `base`, and the rest of `text`; updates end,
-  // and returns false when asked to stop.
-  bool read(TextPieces& text, std::string_view first, std::size_t base, const std::stop_token& stop,
-            AnalysisEnd& end) {
+  // Reads `first`, the piece at `base`, and the rest of `text`, or up to
+  // where reading on two cores stops paying; updates end (stopped when asked
+  // to stop). Returns the offset where the text goes on, to be read on one
+  // core, or none when it has been read to its end or stopped.
+  std::optional<std::size_t> read(TextPieces& text, std::string_view first, std::size_t base,
+                                  const std::stop_token& stop, AnalysisEnd& end) {
     lasting_ = text.piecesLast();
     realEnd_ = scanner_.open();
     worker_ = std::jthread([this](const std::stop_token& quit) { work(quit); });
@@ -185,7 +190,8 @@ class TwoCoreReading {
     std::size_t nextBase = base + first.size();
     bool more = true;
     while (true) {
-      while (more && (fetched_ == told_ + 1 || (fetched_ - told_ < kMostPieces && bytesAhead_ < kMostBytes))) {
+      while (more && !dense_ &&
+             (fetched_ == told_ + 1 || (fetched_ - told_ < kMostPieces && bytesAhead_ < kMostBytes))) {
         const std::string_view piece = text.next();
         if (piece.empty()) {
           more = false;
@@ -194,10 +200,10 @@ class TwoCoreReading {
           nextBase += piece.size();
         }
       }
-      if (fetched_ == told_) return true;
+      if (fetched_ == told_) return more ? std::optional(nextBase) : std::nullopt;
       if (stop.stop_requested()) {
         end.stopped = true;
-        return false;
+        return std::nullopt;
       }
       Piece& piece = pieceAt(told_);
       if (end.onlyLineBreaks && !HoldsOnlyLineBreaks(piece.text)) end.onlyLineBreaks = false;
@@ -217,6 +223,11 @@ class TwoCoreReading {
   // A piece longer than this (a very long line) is read once, by the calling
   // thread: its reports would take too much memory to keep.
   static constexpr std::size_t kMostKept = std::size_t{8} << 20;
+  // Reports this dense (kept bytes for each byte of the piece) cost about as
+  // much to tell as the piece costs to read: a report every few bytes, as the
+  // Pascal scan gives. Once a piece gives such reports, the second thread
+  // stops, and the rest of the text is read on one core.
+  static constexpr std::size_t kDenseReports = 1;
 
   enum class State : std::uint8_t { Free, Waiting, Here, Reading, Read };
   struct Piece {
@@ -302,6 +313,7 @@ class TwoCoreReading {
       guesser->reopen(from);
       guesser->read(piece.text, piece.base);
       const OpenState to = guesser->open();
+      if (kept.size() > piece.text.size() * kDenseReports && !guessEveryPiece_) dense_ = true;
       lock.lock();
       piece.from = from;
       piece.to = to;
@@ -331,6 +343,7 @@ class TwoCoreReading {
   std::size_t fetched_ = 0;                // pieces taken from the text
   std::size_t bytesAhead_ = 0;             // the bytes of the pieces not yet told
   OpenState knownEnd_;                     // what is open after piece told_ - 1
+  std::atomic<bool> dense_ = false;        // the second thread stopped: its reports cost too much to tell
   std::jthread worker_;                    // last: stopped and joined first
 };
 
@@ -342,19 +355,25 @@ AnalysisEnd Analyse(TextPieces& text, const Scan& scan, const ScanOutput& output
   if (places) holding.emplace(output.findings, *places);
   const ScanOutput through{output.lines, output.marks, holding ? *holding : output.findings};
   const std::unique_ptr<Scanner> scanner = scan.start(through);
-  const bool twoCores = scan.cuttable && cores.from != TwoCores::kNever &&
+  bool twoCores = scan.cuttable && cores.from != TwoCores::kNever &&
                         (cores.guessEveryPiece || std::thread::hardware_concurrency() > 1);
   AnalysisEnd end;
   std::size_t base = 0;
-  for (std::string_view piece = text.next(); !piece.empty(); base += piece.size(), piece = text.next()) {
+  std::string_view piece = text.next();
+  while (!piece.empty()) {
     if (stop.stop_requested()) {
       end.stopped = true;
       return end;
     }
     if (twoCores && base >= cores.from) {
+      twoCores = false;
       TwoCoreReading reading(scan, *scanner, through, places, cores);
-      if (!reading.read(text, piece, base, stop, end)) return end;
-      break;
+      const std::optional<std::size_t> rest = reading.read(text, piece, base, stop, end);
+      if (end.stopped) return end;
+      if (!rest) break;
+      base = *rest;
+      piece = text.next();
+      continue;
     }
     if (end.onlyLineBreaks && !HoldsOnlyLineBreaks(piece)) end.onlyLineBreaks = false;
     if (places) places->addPiece(piece);
@@ -362,6 +381,8 @@ AnalysisEnd Analyse(TextPieces& text, const Scan& scan, const ScanOutput& output
     // Counted to its end while it is there: asking for the next piece may
     // let this one's memory go.
     if (places) places->endPiece();
+    base += piece.size();
+    piece = text.next();
   }
   scanner->finish();
   return end;

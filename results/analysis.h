@@ -29,7 +29,9 @@ struct AnalysisEnd {
 // open at its start, into memory; once the piece before one is done, its
 // reports go to the output in order when the guess was right, and it is read
 // again from what is really open when it was not. The reports are the same,
-// byte for byte, as on one core.
+// byte for byte, as on one core. Where the reports are so many that telling
+// them from memory costs about as much as reading the piece (a report every
+// few bytes), the rest is read on one core.
 struct TwoCores {
   // Where it pays: a thread and the copies of the pieces cost less than the
   // time saved.

@@ -403,7 +403,7 @@ std::optional<Analysis> Analyse(std::string_view text, const Scan& scan, Analysi
   if (places) placedLines.emplace(analysis, *places);
   KeptFindings findings(analysis, places ? &*places : nullptr);
   LineSink& lines = placedLines ? static_cast<LineSink&>(*placedLines) : analysis.lines;
-  if (Analyse(text, scan, {lines, analysis.marks, findings}, places ? &*places : nullptr, stop).stopped)
+  if (Analyse(text, scan, {lines, analysis.marks, findings}, places ? &*places : nullptr, stop, options.cores).stopped)
     return std::nullopt;
   return analysis;
 }

@@ -70,6 +70,7 @@ struct Analysis {
 
 struct AnalysisOptions {
   bool places = false;
+  TwoCores cores = {};
 };
 
 // The analysis of a whole text; std::nullopt when `stop` was requested

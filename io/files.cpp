@@ -186,21 +186,12 @@ void DescriptorOutput::write(std::string_view bytes) {
   if (error() != 0) return;
   passed_ += bytes.size();
   if (writer_ || passed_ >= kWriteAheadFrom) {
-    if (!writer_) {
-      writer_ = std::make_unique<Writer>();
-      writer_->thread = std::thread([this] {
-        Writer& writer = *writer_;
-        std::unique_lock lock(writer.mutex);
-        while (true) {
-          writer.changed.wait(lock, [&] { return !writer.writing.empty() || writer.quitting; });
-          if (writer.writing.empty()) return;
-          lock.unlock();
-          writeThrough(writer.writing);
-          lock.lock();
-          writer.writing.clear();
-          writer.changed.notify_all();
-        }
-      });
+    if (bytes.size() >= kOutputBuffer) {
+      // Too large to be worth a copy: written here once the thread is done.
+      if (!buffer_.empty()) handOff();
+      waitForWriter();
+      writeThrough(bytes);
+      return;
     }
     buffer_.append(bytes);
     if (buffer_.size() >= kOutputBuffer) handOff();
@@ -219,6 +210,22 @@ void DescriptorOutput::write(std::string_view bytes) {
 }
 
 void DescriptorOutput::handOff() {
+  if (!writer_) {
+    writer_ = std::make_unique<Writer>();
+    writer_->thread = std::thread([this] {
+      Writer& writer = *writer_;
+      std::unique_lock lock(writer.mutex);
+      while (true) {
+        writer.changed.wait(lock, [&] { return !writer.writing.empty() || writer.quitting; });
+        if (writer.writing.empty()) return;
+        lock.unlock();
+        writeThrough(writer.writing);
+        lock.lock();
+        writer.writing.clear();
+        writer.changed.notify_all();
+      }
+    });
+  }
   Writer& writer = *writer_;
   std::unique_lock lock(writer.mutex);
   writer.changed.wait(lock, [&] { return writer.writing.empty(); });

@@ -355,8 +355,7 @@ AnalysisEnd Analyse(TextPieces& text, const Scan& scan, const ScanOutput& output
   if (places) holding.emplace(output.findings, *places);
   const ScanOutput through{output.lines, output.marks, holding ? *holding : output.findings};
   const std::unique_ptr<Scanner> scanner = scan.start(through);
-  bool twoCores = scan.cuttable && cores.from != TwoCores::kNever &&
-                        (cores.guessEveryPiece || std::thread::hardware_concurrency() > 1);
+  bool twoCores = scan.cuttable && cores.from != TwoCores::kNever;
   AnalysisEnd end;
   std::size_t base = 0;
   std::string_view piece = text.next();
@@ -367,6 +366,7 @@ AnalysisEnd Analyse(TextPieces& text, const Scan& scan, const ScanOutput& output
     }
     if (twoCores && base >= cores.from) {
       twoCores = false;
+      if (!cores.guessEveryPiece && std::thread::hardware_concurrency() < 2) continue;
       TwoCoreReading reading(scan, *scanner, through, places, cores);
       const std::optional<std::size_t> rest = reading.read(text, piece, base, stop, end);
       if (end.stopped) return end;

@@ -1,7 +1,8 @@
 // The Pascal scan on any bytes, against a plain reading of its rules: a
 // character at a time, with a field for each thing that may be open, as the
-// rules are written. The two must agree on every line and on the mark of
-// every byte.
+// rules are written. The two must agree on every line, on the mark of every
+// byte and on every lexical error; and so must the scan on the whole text
+// and on the text a line at a time.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "line_pieces.h"
 #include "marks.h"
 #include "scan_pascal.h"
+#include "analysis.h"
 
 namespace {
 
@@ -27,18 +29,38 @@ bool isKeyword(std::string_view word) {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// What a Pascal text may hold outside strings and comments: letters,
+// digits, blanks and the symbols of its tokens; "}" only in a comment.
+bool isLegal(char c) {
+  return isLetterOrDigit(c) || std::string_view("\t\n\v\f\r #$%&'()*+,-./:;<=>@[]^_{").find(c) != std::string_view::npos ||
+         c == '\0';
+}
+
+// The bytes of the character at 1-based position p: a GB18030 character of
+// two or four bytes by its shape, else one.
+std::size_t characterBytes(std::string_view text, std::size_t p) {
+  auto byte = [&](std::size_t q) { return q <= text.size() ? static_cast<unsigned char>(text[q - 1]) : 0u; };
+  auto lead = [](unsigned b) { return b >= 0x81 && b <= 0xFE; };
+  auto digit = [](unsigned b) { return b >= '0' && b <= '9'; };
+  if (!lead(byte(p))) return 1;
+  if (byte(p + 1) >= 0x40 && byte(p + 1) <= 0xFE && byte(p + 1) != 0x7F) return 2;
+  if (digit(byte(p + 1)) && lead(byte(p + 2)) && digit(byte(p + 3))) return 4;
+  return 1;
+}
+
 enum : char { kNone = 0, kNavy = 'n', kGreen = 'g' };
 
 struct Reading {
   std::vector<std::string> lines;
   std::string colors;  // one byte per byte of the text: kNone, kNavy or kGreen
   std::string bold;    // '.' or 'B'
+  std::vector<Finding> findings;
 };
 
 // The rules, position by position (1-based, as they are written).
 Reading readPlainly(std::string_view text) {
   const std::size_t length = text.size();
-  Reading out{{}, std::string(length, kNone), std::string(length, '.')};
+  Reading out{{}, std::string(length, kNone), std::string(length, '.'), {}};
   auto at = [&](std::size_t p) { return p >= 1 && p <= length ? text[p - 1] : '\0'; };
   auto color = [&](std::size_t p, char c) { out.colors[p - 1] = c; };
   auto add = [&](std::string_view token, std::string_view label = {}) {
@@ -47,6 +69,17 @@ Reading readPlainly(std::string_view text) {
 
   std::string word, number, string;  // string: the open string constant, from its quote on
   bool stringOpen = false;
+  std::size_t stringStart = 0;  // the quote of the open string
+  std::size_t characterEnd = 0;  // past the last illegal character found
+  auto illegal = [&](std::size_t p) {  // once for all the bytes of a character
+    if (p < characterEnd) return;
+    characterEnd = p + characterBytes(text, p);
+    out.findings.push_back({{p - 1, characterEnd - p}, Rule::IllegalCharacter});
+  };
+  auto unclosedString = [&](std::size_t end) {  // end: the line feed or past the text
+    const std::size_t last = end - 1 > stringStart && at(end - 1) == '\r' ? end - 2 : end - 1;
+    out.findings.push_back({{stringStart - 1, last - stringStart + 1}, Rule::UnclosedString});
+  };
   char pending = 0;
   std::size_t parenStart = 0, lineStart = 0, braceStart = 0;  // 0: not open
   auto commentOpen = [&] { return parenStart != 0 || lineStart != 0 || braceStart != 0; };
@@ -130,6 +163,7 @@ Reading readPlainly(std::string_view text) {
           } else if (commentOpen()) {
             color(p, kNavy);
           } else if (stringOpen) {
+            unclosedString(p);
             add(string, label::kBadString);
             string.clear();
             stringOpen = false;
@@ -147,6 +181,7 @@ Reading readPlainly(std::string_view text) {
             color(p, kNavy);
           } else {
             add(label::kBraceLine);
+            illegal(p);
           }
           break;
       }
@@ -156,6 +191,7 @@ Reading readPlainly(std::string_view text) {
       color(p, kGreen);
       if (!stringOpen) {
         stringOpen = true;
+        stringStart = p;
         string = "'";
       } else {
         add(std::string_view(string).substr(1), label::kString);
@@ -198,11 +234,22 @@ Reading readPlainly(std::string_view text) {
       else
         add("=", label::kOperator);
       pending = 0;
+    } else if (!isLegal(cur)) {
+      illegal(p);
     }
   }
+  if (stringOpen) unclosedString(length + 1);
+  if (parenStart != 0) out.findings.push_back({{parenStart - 1, 2}, Rule::UnclosedComment});
+  if (braceStart != 0) out.findings.push_back({{braceStart - 1, 1}, Rule::UnclosedComment});
   add(kAnalysisComplete);
   return out;
 }
+
+class KeptFindings final : public FindingSink {
+ public:
+  void addFinding(const Finding& finding) override { findings.push_back(finding); }
+  std::vector<Finding> findings;
+};
 
 }  // namespace
 
@@ -210,10 +257,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   LineList lines;
   MarkResolver marks;
-  ScanPascal(text, lines, marks);
+  KeptFindings findings;
+  ScanPascal(text, lines, marks, findings);
 
   const Reading want = readPlainly(text);
   check(lines.toVector() == want.lines);
+  check(findings.findings == want.findings);
 
   std::string colors(size, kNone);
   std::string bold(size, '.');
@@ -234,8 +283,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LinePieces pieces(text);
   LineList pieceLines;
   MarkResolver pieceMarks;
-  ScanPascal(pieces, pieceLines, pieceMarks);
+  KeptFindings pieceFindings;
+  Analyse(pieces, kPascalScan, {pieceLines, pieceMarks, pieceFindings});
   check(pieceLines.toVector() == want.lines);
+  check(pieceFindings.findings == findings.findings);
   for (std::size_t i = 0; i < lines.size(); ++i) check(pieceLines.span(i) == lines.span(i));
   check(pieceMarks.colors() == marks.colors() && pieceMarks.bold() == marks.bold());
   return 0;

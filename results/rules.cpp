@@ -20,12 +20,12 @@ constexpr RuleText kTexts[] = {
      "they begin on; write '' for a quote inside a string.",
      ""},
     {"unclosed-comment", "error", "comment not closed before the end of the file", "注释直到文件末尾都没有结束",
-     "A comment opened with {, (* or // and still open at the end of the text: everything after its opener is "
+     "A comment opened with { or (* and still open at the end of the text: everything after its opener is "
      "part of it. Close { with } and (* with *).",
      ""},
     {"illegal-character", "error", "illegal character", "非法字符",
      "A character that no Pascal token holds, outside strings and comments, such as ?, !, \", \\, |, ~ or a "
-     "Chinese character. The scan passes over it.",
+     "Chinese character; a } that closes no comment is one too. The scan passes over it.",
      ""},
 };
 

@@ -59,7 +59,9 @@ TEST(PaslexCli, JsonGivesLinesPositionsAndMarkUp) {
             "{\"lines\": [\"if   关键字\", \"'x\\r   错误引用的常量字符串\", \"y   标识符\", \"分析完毕！\"], "
             "\"positions\": [[1, 1], [1, 8], [2, 4], null], "
             "\"colors\": [[3, 3, \"navy\"], [7, 3, \"green\"]], "
-            "\"bold\": [[0, 2]], \"findings\": []}\n");
+            "\"bold\": [[0, 2]], \"findings\": [{\"rule\": \"unclosed-string\", \"line\": 1, \"column\": 8, "
+            "\"message\": \"string constant exceeds line\"}, {\"rule\": \"illegal-character\", \"line\": 2, "
+            "\"column\": 2, \"message\": \"illegal character\"}]}\n");
 }
 
 TEST(CeqcheckCli, LinesEndingInBreaksEndOnce) {
@@ -599,3 +601,57 @@ TEST(ConsoleTools, ThePreciseCheckInEveryForm) {
   EXPECT_EQ(run(kPaslex, {"--help"}).out.find("--precise"), std::string::npos);
   EXPECT_NE(run(kCeqcheck, {"--help"}).out.find("--precise"), std::string::npos);
 }
+
+namespace {
+
+TEST(PaslexCli, TheLexicalErrorsInEveryForm) {
+  TempDir dir;
+  WriteFileBytes(dir.file("p.pas"), "begin\n  s := '中b\n  x := 中 ? b;\n(* never\nend.\n");
+  // The report keeps its lines: the wrongly quoted string among them.
+  const Result report = run(kPaslex, {"--utf8", dir.file("p.pas")});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_NE(report.out.find("\n'中b\n   错误引用的常量字符串\n"), std::string::npos) << report.out;
+  const Result diagnostics = run(kPaslex, {"--diagnostics", dir.file("p.pas")});
+  EXPECT_EQ(diagnostics.status, 1);
+  EXPECT_EQ(diagnostics.out, dir.file("p.pas") + ":2:8: error: string constant exceeds line [paslex]\n"
+                                 "    2 |   s := '中b\n      |        ^~~~\n" +
+                                 dir.file("p.pas") + ":3:8: error: illegal character [paslex]\n"
+                                 "    3 |   x := 中 ? b;\n      |        ^~\n" +
+                                 dir.file("p.pas") + ":3:12: error: illegal character [paslex]\n"
+                                 "    3 |   x := 中 ? b;\n      |           ^\n" +
+                                 dir.file("p.pas") + ":4:1: error: comment not closed before the end of the file [paslex]\n"
+                                 "    4 | (* never\n      | ^~\n");
+  const Result json = run(kPaslex, {"--json", dir.file("p.pas")});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.out.find("\"findings\": [{\"rule\": \"unclosed-string\", \"line\": 2, \"column\": 8, "
+                          "\"message\": \"string constant exceeds line\"}, "
+                          "{\"rule\": \"illegal-character\", \"line\": 3, \"column\": 8, \"message\": \"illegal character\"}, "
+                          "{\"rule\": \"illegal-character\", \"line\": 3, \"column\": 10, \"message\": \"illegal character\"}, "
+                          "{\"rule\": \"unclosed-comment\", \"line\": 4, \"column\": 1, "
+                          "\"message\": \"comment not closed before the end of the file\"}]"),
+            std::string::npos)
+      << json.out;
+  const Result sarif = run(kPaslex, {"--sarif", dir.file("p.pas")});
+  EXPECT_EQ(sarif.status, 1);
+  for (const std::string_view result :
+       {"{\"ruleId\": \"unclosed-string\", \"ruleIndex\": 0, \"level\": \"error\"", "\"startLine\": 2, \"startColumn\": 8,",
+        "{\"ruleId\": \"illegal-character\", \"ruleIndex\": 2, \"level\": \"error\"", "\"startLine\": 3, \"startColumn\": 8,",
+        "\"startLine\": 3, \"startColumn\": 10,", "{\"ruleId\": \"unclosed-comment\", \"ruleIndex\": 1, \"level\": \"error\"",
+        "\"startLine\": 4, \"startColumn\": 1,"}) {
+    EXPECT_NE(sarif.out.find(result), std::string::npos) << result;
+  }
+  // A comment left open a few megabytes before the end, where the text is
+  // read in pieces: found at its opener, with its line.
+  std::string big = "x := 1; { open\n";
+  for (int i = 0; i < 100000; ++i) big += "  x := x + 1; y := 'a line of about forty bytes';\n";
+  WriteFileBytes(dir.file("big.pas"), big);
+  EXPECT_EQ(run(kPaslex, {"--diagnostics", dir.file("big.pas")}).out,
+            dir.file("big.pas") + ":1:9: error: comment not closed before the end of the file [paslex]\n"
+                                  "    1 | x := 1; { open\n      |         ^\n");
+  // A source without errors has none in any form.
+  WriteFileBytes(dir.file("ok.pas"), "begin s := 'it''s {?}'; { ! } end.\n");
+  EXPECT_EQ(run(kPaslex, {"--diagnostics", dir.file("ok.pas")}).out, "");
+  EXPECT_NE(run(kPaslex, {"--json", dir.file("ok.pas")}).out.find("\"findings\": []"), std::string::npos);
+}
+
+}  // namespace

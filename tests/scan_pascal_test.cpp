@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "keywords_spelled_out.h"
 #include "line_list.h"
 #include "marks.h"
@@ -161,19 +162,27 @@ TEST(ScanPascal, LinesComeFromTheirTokens) {
   }
 }
 
-// Everything a scan reports: the lines with their spans, and the mark-up.
+// Everything a scan reports: the lines with their spans, the mark-up and the
+// lexical errors.
 struct Report {
   std::vector<std::string> lines;
   std::vector<SourceSpan> spans;
   std::vector<MarkRun> colors, bold;
+  std::vector<Finding> findings;
   friend bool operator==(const Report&, const Report&) = default;
+};
+
+struct KeptFindings final : FindingSink {
+  void addFinding(const Finding& finding) override { findings.push_back(finding); }
+  std::vector<Finding> findings;
 };
 
 Report reportOf(TextPieces& pieces) {
   LineList lines;
   MarkResolver marks;
-  ScanPascal(pieces, lines, marks);
-  Report report{lines.toVector(), {}, marks.colors(), marks.bold()};
+  KeptFindings findings;
+  Analyse(pieces, kPascalScan, {lines, marks, findings});
+  Report report{lines.toVector(), {}, marks.colors(), marks.bold(), findings.findings};
   for (std::size_t i = 0; i < lines.size(); ++i) report.spans.push_back(lines.span(i));
   return report;
 }
@@ -181,7 +190,7 @@ Report reportOf(TextPieces& pieces) {
 TEST(ScanPascal, PiecesGiveWhatTheWholeTextGives) {
   std::vector<std::string> texts = {
       "(* a\r\nb *) x (*)\r\n*) y\r\n", "{ a\r\n}\r\n{\r\n", "// x\r\ny\r\n", "'ab\r\n'c'\r\n(**)\r\n",
-      "(*\r\n)*)\r\nz\r\n"};
+      "(*\r\n)*)\r\nz\r\n", "a ? '\r\n\xD6\xD0 {\r\n", "\x81\x30\x81\x30 ! (*\r\n", "'x\r\n\xD6\r\n\xD0\r\n"};
   for (const auto* table : {&kLineCases, &kNumberCases, &kStringCases, &kCommentCases})
     for (const Case& c : *table) texts.push_back(Gbk(c.source) + "\r\n" + Gbk(c.source) + "\r\n");
   for (const std::string& text : texts) {

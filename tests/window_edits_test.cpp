@@ -5,11 +5,14 @@
 // they work.
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QtTest>
 
 #include <atomic>
@@ -121,6 +124,9 @@ QString manyMarkedLines(int count) {
   return lines.join(u'\n');
 }
 
+// Conditions, one of them an assignment that the precise check finds.
+const QString kConditions = "int a = 0, b = 1;\nif (a = b) a++;\nif (a <= b) b = 2;\nif ((a = b)) b++;";
+
 // A scan that takes its time over each piece of the text it is given, and
 // counts them: long work to cancel.
 std::atomic<int> slowPiecesSeen = 0;
@@ -151,12 +157,294 @@ AnalyzerProfile slowProfile() {
   return profile;
 }
 
+// A scan that finds every "?" and every character of two bytes (a Chinese
+// one), and tells them, last first, at the end: findings that no report line
+// points at, as a lexical scan's errors are.
+class QueryScanner final : public Scanner {
+ public:
+  explicit QueryScanner(const ScanOutput& output) : output_(output) {}
+  void read(std::string_view piece, std::size_t base) override {
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(piece[i]);
+      if (byte == '?') {
+        found_.push_back({{base + i, 1}, Rule::IllegalCharacter});
+      } else if (byte >= 0x80) {
+        found_.push_back({{base + i, 2}, Rule::UnclosedString});
+        ++i;
+      }
+    }
+  }
+  void finish() override {
+    for (auto finding = found_.rbegin(); finding != found_.rend(); ++finding) output_.findings.addFinding(*finding);
+    output_.lines.addLine(kAnalysisComplete, {});
+  }
+  OpenState open() const override { return {}; }
+  void reopen(OpenState) override {}
+
+ private:
+  ScanOutput output_;
+  std::vector<Finding> found_;
+};
+const Scan kQueryScan{
+    .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<QueryScanner>(output); },
+    .cuttable = false,
+    .linesAreFindings = false,
+    .rules = {},
+};
+
+AnalyzerProfile queryProfile() {
+  AnalyzerProfile profile = kPaslexProfile;
+  profile.scan = &kQueryScan;
+  return profile;
+}
+
+// The item "精确检查" of the Results list's context menu, or null.
+QAction* preciseItemOf(TForm1& form) {
+  const std::unique_ptr<QMenu> menu = form.Memo2->makeContextMenu(QPoint(1, 1));
+  for (QAction* action : menu->actions())
+    if (action->text() == "精确检查") return action;
+  return nullptr;
+}
+
+// Checks or unchecks "精确检查" in the Results list's context menu, as a user
+// does: by choosing the item when it is not as wanted.
+void choosePrecise(TForm1& form, bool on) {
+  QAction* item = preciseItemOf(form);
+  QVERIFY(item != nullptr);
+  if (item->isChecked() != on) item->trigger();
+  QCOMPARE(item->isChecked(), on);
+}
+
+// A picture of text with red waves under the characters at `waved`, as
+// paintedWaves() tells it.
+QString wavesAt(const QString& text, const QList<int>& waved) {
+  QString picture;
+  for (int i = 0; i < text.size(); ++i) picture += text[i] == u'\n' ? u'|' : waved.contains(i) ? u'~' : u'.';
+  return picture;
+}
+
+// The tooltip shown when the pointer rests over the character at `position`.
+QString tooltipOver(SourceEditor* editor, int position) {
+  QToolTip::hideText();
+  QTextCursor at(editor->document());
+  at.setPosition(position);
+  const QRect before = editor->cursorRect(at);
+  at.setPosition(position + 1);
+  const QPoint middle((before.left() + editor->cursorRect(at).left()) / 2, before.center().y());
+  QHelpEvent help(QEvent::ToolTip, middle, editor->viewport()->mapToGlobal(middle));
+  QApplication::sendEvent(editor->viewport(), &help);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 }  // namespace
 
 class WindowEditsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { keepSettingsApart(); }
+
+  void init() { forgetSettings(); }
+
+  void preciseCheckInTheMenu_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("ceqcheck") << "ceqcheck" << true;
+    QTest::newRow("paslex, which has no precise check") << "paslex" << false;
+  }
+  void preciseCheckInTheMenu() {
+    QFETCH(QString, program);
+    QFETCH(bool, offered);
+    Window w(profileNamed(program));
+    QAction* item = preciseItemOf(w.form);
+    QCOMPARE(item != nullptr, offered);
+    if (!item) return;
+    QVERIFY(item->isCheckable());
+    QVERIFY(!item->isChecked());  // the heuristic, until the user chooses otherwise
+    QVERIFY(item->isEnabled());
+  }
+
+  void findingsLandOnCharacters() {
+    // a 中 😀 b \n x: bytes a 0, 中 1-2, 😀 3-6, b 7, CR LF 8-9, x 10;
+    // characters a 0, 中 1, 😀 2-3 (two units), b 4, the break 5, x 6.
+    PositionMap map;
+    AnalysedTextBuilder builder(&map);
+    builder.append(u"a中\U0001F600b\nx");
+    QCOMPARE(builder.finish().size(), 13u);
+    constexpr Rule I = Rule::IllegalCharacter;
+    constexpr Rule S = Rule::UnclosedString;
+    const struct {
+      const char* name;
+      std::vector<Finding> findings;
+      QString want;  // "[start,end)" and I or S, for each
+    } cases[] = {
+        {"one byte", {{{0, 1}, I}}, "[0,1)I"},
+        {"the second byte of a GBK character", {{{2, 1}, I}}, "[1,2)I"},
+        {"a character of four bytes, two units", {{{3, 4}, S}}, "[2,4)S"},
+        {"no bytes", {{{7, 0}, I}}, "[4,5)I"},
+        {"a line break", {{{8, 2}, I}}, "[5,6)I"},
+        {"out of order", {{{10, 1}, S}, {{0, 1}, I}}, "[0,1)I [6,7)S"},
+        {"overlapping", {{{0, 3}, I}, {{1, 7}, S}}, "[0,2)I [2,5)S"},
+        {"inside another", {{{0, 8}, I}, {{3, 1}, S}}, "[0,5)I"},
+    };
+    for (const auto& c : cases) {
+      QStringList got;
+      for (const DocFinding& finding : FindingsInEditor(c.findings, map))
+        got << QString("[%1,%2)%3").arg(finding.span.start).arg(finding.span.end).arg(finding.rule == I ? "I" : "S");
+      QVERIFY2(got.join(u' ') == c.want, qPrintable(QString("%1: %2").arg(c.name, got.join(u' '))));
+    }
+  }
+
+  void findingsFollowEdits_data() {
+    QTest::addColumn<QStringList>("steps");  // after 精确检查 and 编译; also "precise on|off", "compile"
+    QTest::addColumn<QString>("text");       // the editor's text then
+    QTest::addColumn<QList<int>>("waved");   // where red waves show then
+    QTest::addColumn<QString>("results");
+
+    // int a = 0, b = 1;     positions 0 to 16, the break 17
+    // if (a = b) a++;       18 to 32 (the "=" 24), 33
+    // if (a <= b) b = 2;    34 to 51, 52
+    // if ((a = b)) b++;     53 to 69
+    const QString precise = "if (a = b) a++;\n分析完毕！";
+    const QString heuristic = "if (a = b) a++;\nif (a <= b) b = 2;\nif ((a = b)) b++;\n分析完毕！";
+    QTest::newRow("compiled") << QStringList{} << kConditions << QList<int>{24} << precise;
+    QTest::newRow("a keystroke before")
+        << QStringList{"at 0", "type x"} << "x" + kConditions << QList<int>{25} << precise;
+    QTest::newRow("a keystroke after, on the same line")
+        << QStringList{"at 30", "type +"} << QString(kConditions).insert(30, u'+') << QList<int>{24} << precise;
+    QTest::newRow("typed right after the =")
+        << QStringList{"at 25", "type ="} << QString(kConditions).insert(25, u'=') << QList<int>{24} << precise;
+    QTest::newRow("typed over the =") << QStringList{"select 24 25", "type +"}
+                                      << QString(kConditions).replace(24, 1, u'+') << QList<int>{} << precise;
+    QTest::newRow("typed over the =, undone")
+        << QStringList{"select 24 25", "type +", "undo"} << kConditions << QList<int>{24} << precise;
+    QTest::newRow("the line before deleted")
+        << QStringList{"select 0 18", "delete"} << kConditions.mid(18) << QList<int>{6} << precise;
+    QTest::newRow("precise off, compiled")
+        << QStringList{"precise off", "compile"} << kConditions << QList<int>{} << heuristic;
+    QTest::newRow("precise off and on, compiled")
+        << QStringList{"precise off", "compile", "precise on", "compile"} << kConditions << QList<int>{24} << precise;
+    QTest::newRow("a line added, compiled")
+        << QStringList{"at 53", "type if (b = a) b++;\n", "compile"}
+        << QString(kConditions).insert(53, "if (b = a) b++;\n") << QList<int>{24, 59}
+        << "if (a = b) a++;\nif (b = a) b++;\n分析完毕！";
+  }
+  void findingsFollowEdits() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, waved);
+    QFETCH(QString, results);
+    TempDir dir;
+    Window w(kCeqcheckProfile);
+    importInto(w, dir, "conditions.c", kConditions.toStdString());
+    choosePrecise(w.form, true);
+    press(w.form.Button3);
+    SourceEditor* editor = w.form.RichEdit1;
+    editor->setFocus();
+    for (const QString& step : steps) {
+      if (step.startsWith("precise "))
+        choosePrecise(w.form, step == "precise on");
+      else if (step == "compile")
+        press(w.form.Button3);
+      else
+        perform(editor, step);
+    }
+    QCOMPARE(editor->toPlainText(), text);
+    const PaintedWaves painted = paintedWaves(editor);
+    QCOMPARE(painted.picture, wavesAt(text, waved));
+    QCOMPARE(painted.elsewhere, 0);
+    QCOMPARE(w.form.Memo2->toPlainText(), results);
+    // The waves are drawn over the text, not kept in it.
+    for (int position = 1; position <= text.size(); ++position) {
+      QTextCursor after(editor->document());
+      after.setPosition(position);
+      QCOMPARE(after.charFormat().underlineStyle(), QTextCharFormat::NoUnderline);
+    }
+  }
+
+  void preciseCheckIsRemembered() {
+    TempDir dir;
+    {
+      Window first(kCeqcheckProfile);
+      choosePrecise(first.form, true);
+    }
+    Window second(kCeqcheckProfile);
+    QVERIFY(second.form.PreciseCheck->isChecked());
+    importInto(second, dir, "conditions.c", kConditions.toStdString());
+    press(second.form.Button3);
+    QCOMPARE(second.form.Memo2->toPlainText(), QString("if (a = b) a++;\n分析完毕！"));
+    QCOMPARE(paintedWaves(second.form.RichEdit1).picture, wavesAt(kConditions, {24}));
+    choosePrecise(second.form, false);
+    Window third(kCeqcheckProfile);
+    QVERIFY(!third.form.PreciseCheck->isChecked());
+  }
+
+  void findingsSayWhatTheyAreInTooltips() {
+    TempDir dir;
+    Window w(kCeqcheckProfile);
+    importInto(w, dir, "conditions.c", kConditions.toStdString());
+    choosePrecise(w.form, true);
+    press(w.form.Button3);
+    SourceEditor* editor = w.form.RichEdit1;
+    QCOMPARE(tooltipOver(editor, 24), QString("赋值被用作条件的真假值"));
+    QCOMPARE(tooltipOver(editor, 23), QString("源代码编辑区"));  // the blank before
+    QCOMPARE(tooltipOver(editor, 60), QString("源代码编辑区"));  // the "=" that is meant
+    perform(editor, "select 24 25");
+    perform(editor, "type +");
+    QCOMPARE(tooltipOver(editor, 24), QString("源代码编辑区"));
+    perform(editor, "undo");
+    QCOMPARE(tooltipOver(editor, 24), QString("赋值被用作条件的真假值"));
+  }
+
+  void pascalLexicalErrorsAreWaved() {
+    // x := 'ab;      positions 0 to 8 (the quote 5), the break 9
+    // ? {open        10 to 16 (the "?" 10, the "{" 12)
+    TempDir dir;
+    Window w(kPaslexProfile);
+    const QString text = "x := 'ab;\n? {open";
+    importInto(w, dir, "errors.pas", text.toStdString());
+    press(w.form.Button3);
+    SourceEditor* editor = w.form.RichEdit1;
+    PaintedWaves painted = paintedWaves(editor);
+    QCOMPARE(painted.picture, wavesAt(text, {5, 6, 7, 8, 10, 12}));
+    QCOMPARE(painted.elsewhere, 0);
+    QCOMPARE(tooltipOver(editor, 6), QString("字符串常量没有在本行结束"));
+    QCOMPARE(tooltipOver(editor, 10), QString("非法字符"));
+    QCOMPARE(tooltipOver(editor, 12), QString("注释直到文件末尾都没有结束"));
+    QCOMPARE(tooltipOver(editor, 14), QString("源代码编辑区"));
+    // Mended and compiled again: no wave is left.
+    perform(editor, "select 10 11");
+    perform(editor, "type ;");
+    perform(editor, "at 17");
+    perform(editor, "type }");
+    perform(editor, "at 9");
+    perform(editor, "type '");
+    press(w.form.Button3);
+    painted = paintedWaves(editor);
+    QCOMPARE(painted.picture, wavesAt(editor->toPlainText(), {}));
+    QCOMPARE(painted.elsewhere, 0);
+  }
+
+  void everyFindingOfAScanShows() {
+    // A scan's findings in any order, on characters of one or two bytes.
+    // a?b        positions 0 to 2, the break 3
+    // 中文 ?     4 to 7
+    TempDir dir;
+    const AnalyzerProfile profile = queryProfile();
+    Window w(profile);
+    QVERIFY(w.form.PreciseCheck == nullptr);
+    const QString text = "a?b\n中文 ?";
+    importInto(w, dir, "query.txt", "a?b\n\xD6\xD0\xCE\xC4 ?");
+    press(w.form.Button3);
+    QCOMPARE(w.form.RichEdit1->toPlainText(), text);
+    const PaintedWaves painted = paintedWaves(w.form.RichEdit1);
+    QCOMPARE(painted.picture, wavesAt(text, {1, 4, 5, 7}));
+    QCOMPARE(painted.elsewhere, 0);
+    QCOMPARE(tooltipOver(w.form.RichEdit1, 1), QString("非法字符"));
+    QCOMPARE(tooltipOver(w.form.RichEdit1, 5), QString("字符串常量没有在本行结束"));
+    QCOMPARE(tooltipOver(w.form.RichEdit1, 2), QString("源代码编辑区"));
+  }
+
   void marksAndResultsFollowEdits_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("source");

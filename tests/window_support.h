@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 
 #include "ceqcheck_profile.h"
@@ -21,6 +24,22 @@
 #include "scripted_dialogs.h"
 #include "source_editor.h"
 #include "tform1.h"
+
+// Keeps the settings that the windows read and write (精确检查) in a folder
+// of the test's own, gone at its end: none of the user's are read, and every
+// run starts with none. Called before the first window is made.
+inline void keepSettingsApart() {
+  static QTemporaryDir folder;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+}
+
+// Forgets every setting that a window of either program keeps.
+inline void forgetSettings() {
+  for (const AnalyzerProfile* profile : {&kPaslexProfile, &kCeqcheckProfile}) {
+    const QString name = QString::fromUtf8(profile->id.data(), static_cast<qsizetype>(profile->id.size()));
+    QSettings(name, name).clear();
+  }
+}
 
 inline const AnalyzerProfile& profileNamed(const QString& name) {
   return name == "paslex" ? kPaslexProfile : kCeqcheckProfile;
@@ -128,17 +147,10 @@ inline double regularInk(const QFont& font, QChar character) {
   return known[key] = paintedIn(image, image.rect()).ink;
 }
 
-// The editor as it is painted: its viewport grabbed once shown, and for each
-// character of the lines that show whole, in order, one letter told by the
-// pixels of its place: 'n' navy, 'g' green, 'B' black and bold (half again as
-// much ink as the character has in the regular weight), '.' black and
-// regular, ' ' a space or nothing painted; '|' ends a line. Ink is told on
-// the red channel, which black, navy and green all leave at 0: text in a
-// colour with much red (a rich-text file's red) shows as nothing. The
-// selection is left off first (the cursor stays where it was) and the cursor
+// The editor's viewport grabbed once shown, as a user sees its text: the
+// selection left off first (the cursor stays where it was) and the cursor
 // not painted, the view staying where it is.
-//   "{c} x := 12;" compiled in paslex  ->  "nnn . .. gg."
-inline QString paintedMarks(SourceEditor* editor) {
+inline QImage grabUnselected(SourceEditor* editor) {
   QTextCursor cursor = editor->textCursor();
   if (cursor.hasSelection()) {
     const int top = editor->verticalScrollBar()->value();
@@ -152,7 +164,14 @@ inline QString paintedMarks(SourceEditor* editor) {
   editor->setCursorWidth(0);
   const QImage image = editor->viewport()->grab().toImage();
   editor->setCursorWidth(cursorWidth);
+  return image;
+}
 
+// Calls visit(character, box) for each character of the lines that show
+// whole in the editor's viewport, in order, with the box of its place, and
+// visit(QChar::ParagraphSeparator, {}) at the end of each such line.
+template <typename Visit>
+void forEachCharacterInView(SourceEditor* editor, Visit visit) {
   const QTextDocument* document = editor->document();
   const int last = document->characterCount() - 1;
   const QRect view = editor->viewport()->rect();
@@ -161,18 +180,37 @@ inline QString paintedMarks(SourceEditor* editor) {
     at.setPosition(position);
     return editor->cursorRect(at);
   };
-  QString picture;
   for (int position = editor->cursorForPosition(QPoint(0, 0)).block().position(); position < last; ++position) {
     const QRect place = placeOf(position);
     if (place.top() < 0) continue;
     if (place.bottom() > view.bottom()) break;
     const QChar character = document->characterAt(position);
     if (character == QChar::ParagraphSeparator || character == QChar::LineSeparator) {
-      picture += u'|';
+      visit(QChar(QChar::ParagraphSeparator), QRect());
       continue;
     }
     const QRect box(QPoint(place.left(), place.top()), QPoint(placeOf(position + 1).left() - 1, place.bottom()));
     if (box.left() < 0 || box.right() > view.right()) continue;  // scrolled sideways out of view
+    visit(character, box);
+  }
+}
+
+// The editor as it is painted (see grabUnselected): for each character of
+// the lines that show whole, in order, one letter told by the pixels of its
+// place: 'n' navy, 'g' green, 'B' black and bold (half again as much ink as
+// the character has in the regular weight), '.' black and regular, ' ' a
+// space or nothing painted; '|' ends a line. Ink is told on the red channel,
+// which black, navy and green all leave at 0: text in a colour with much red
+// (a rich-text file's red, a finding's red wave) shows as nothing.
+//   "{c} x := 12;" compiled in paslex  ->  "nnn . .. gg."
+inline QString paintedMarks(SourceEditor* editor) {
+  const QImage image = grabUnselected(editor);
+  QString picture;
+  forEachCharacterInView(editor, [&](QChar character, const QRect& box) {
+    if (character == QChar::ParagraphSeparator) {
+      picture += u'|';
+      return;
+    }
     const PaintedCharacter painted = paintedIn(image, box);
     if (character.isSpace() || painted.ink < 3 * 255)
       picture += u' ';  // nothing of its own; what shows there is its neighbours' overhang
@@ -182,8 +220,55 @@ inline QString paintedMarks(SourceEditor* editor) {
       picture += u'g';
     else
       picture += painted.ink > 1.25 * regularInk(editor->font(), character) ? u'B' : u'.';
-  }
+  });
   return picture;
+}
+
+// A pixel of a finding's red wave, or of its smoothed edge: red well above
+// green and blue. Black, grey, navy, green and white have none such.
+inline bool isWaveRed(QRgb pixel) { return qRed(pixel) - std::max(qGreen(pixel), qBlue(pixel)) >= 48; }
+
+// Where the editor paints red waves (see grabUnselected): for each character
+// of the lines that show whole, '~' when at least half the columns of its
+// place have red in them, '.' when at most two have (a neighbour's wave may
+// reach a pixel into it), '?' between; '|' ends a line. `elsewhere` counts
+// the red pixels in the viewport that lie neither under a '~' nor within two
+// pixels beside one.
+//   "if (a = b) x();" with a finding on "="  ->  "......~........", elsewhere 0
+struct PaintedWaves {
+  QString picture;
+  int elsewhere = 0;
+};
+inline PaintedWaves paintedWaves(SourceEditor* editor) {
+  const QImage image = grabUnselected(editor);
+  PaintedWaves waves;
+  QList<QRect> waved;
+  forEachCharacterInView(editor, [&](QChar character, const QRect& box) {
+    if (character == QChar::ParagraphSeparator) {
+      waves.picture += u'|';
+      return;
+    }
+    int redColumns = 0;
+    for (int x = box.left(); x <= box.right(); ++x) {
+      bool red = false;
+      for (int y = box.top(); y <= box.bottom() && !red; ++y) red = isWaveRed(image.pixel(x, y));
+      redColumns += red ? 1 : 0;
+    }
+    if (2 * redColumns >= box.width()) {
+      waves.picture += u'~';
+      waved.append(box.adjusted(-2, 0, 2, 0));
+    } else {
+      waves.picture += redColumns <= 2 ? u'.' : u'?';
+    }
+  });
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!isWaveRed(image.pixel(x, y))) continue;
+      if (std::none_of(waved.begin(), waved.end(), [&](const QRect& box) { return box.contains(x, y); }))
+        ++waves.elsewhere;
+    }
+  }
+  return waves;
 }
 
 inline QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }

@@ -33,6 +33,8 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { keepSettingsApart(); }
+
   void profiles_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("caption");

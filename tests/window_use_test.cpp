@@ -70,6 +70,8 @@ class WindowUseTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { keepSettingsApart(); }
+
   void everyImportStartsClean() {
     Window w(kPaslexProfile);
     TempDir dir;
@@ -534,6 +536,42 @@ class WindowUseTest : public QObject {
     QVERIFY(workDone(w.form));
     QCOMPARE(w.dialogs.boxes.size(), 1u);
     QVERIFY(w.dialogs.boxes[0].text.endsWith("The page would replace the source that was imported."));
+  }
+
+  void thePreciseCheckFromTheResultsMenu() {
+    // A right click on the results, 精确检查 chosen in the menu; then 编译
+    // and the page are the precise check's, as the console tool's.
+    Window w(kCeqcheckProfile);
+    TempDir dir;
+    const std::string source = "int a = 0, b = 1;\nif (a = b) a++;\nif (a <= b) b = 2;\n";
+    importInto(w, dir, "c.c", source);
+    QStringList actions;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        actions << action->text();
+        if (action->text() == "精确检查") action->trigger();
+      }
+      menu->close();
+      poll.stop();
+    });
+    poll.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.form.Memo2->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.form.Memo2->viewport(), &event);
+    QVERIFY2(actions.contains("精确检查"), qPrintable(actions.join(",")));
+    QVERIFY(w.form.PreciseCheck->isChecked());
+
+    press(w.form.Button3);
+    QCOMPARE(w.form.Memo2->toPlainText(), QString("if (a = b) a++;\n分析完毕！"));
+    w.dialogs.answer(QString::fromStdString(dir.file("page.html")));
+    w.form.exportHtml();
+    QVERIFY(workDone(w.form));
+    const RunResult cli = RunProgram(CEQCHECK_CLI, {"--html", "--precise", dir.file("c.c")});
+    QCOMPARE(cli.status, 0);
+    QVERIFY(ReadFileBytes(dir.file("page.html")) == cli.out);
+    QVERIFY(RunProgram(CEQCHECK_CLI, {"--html", dir.file("c.c")}).out != cli.out);
   }
 
   void pascalSourcesCanBeChosen() {

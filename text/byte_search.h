@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,8 @@
 // Searches for a few byte values over stretches that may be long or short,
 // as the scans and the report make them. Each search answers "not found"
 // with text.size().
+
+static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
 
 // The eight bytes at p as one word.
 inline std::uint64_t LoadWord(const char* p) {
@@ -48,11 +51,13 @@ inline std::size_t FindByte(std::string_view text, std::size_t from, char c) {
 }
 
 // The first position from `from` on that holds a or b, or text.size(), eight
-// bytes at a time.
+// bytes at a time: the first such byte of a word is its lowest one marked.
 inline std::size_t FindEitherByte(std::string_view text, std::size_t from, char a, char b) {
   for (; from + 8 <= text.size(); from += 8) {
     const std::uint64_t word = LoadWord(text.data() + from);
-    if (HoldsByte(word, static_cast<unsigned char>(a)) || HoldsByte(word, static_cast<unsigned char>(b))) break;
+    const std::uint64_t hits =
+        BytesEqualTo(word, static_cast<unsigned char>(a)) | BytesEqualTo(word, static_cast<unsigned char>(b));
+    if (hits != 0) return from + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
   }
   while (from < text.size() && text[from] != a && text[from] != b) ++from;
   return from;

@@ -32,9 +32,16 @@ std::string analysedTextOf(QString& raw, PositionMap* map, const std::stop_token
   return builder.finish();
 }
 
+// The findings of a compile, as the scan gives them.
+class KeptFindings final : public FindingSink {
+ public:
+  void addFinding(const Finding& finding) override { findings.push_back(finding); }
+  std::vector<Finding> findings;
+};
+
 }  // namespace
 
-std::optional<CompiledSource> CompileSource(QString raw, const AnalyzerProfile& profile, const std::stop_token& stop) {
+std::optional<CompiledSource> CompileSource(QString raw, const Scan& scan, const std::stop_token& stop) {
   PositionMap map;
   std::string text = analysedTextOf(raw, &map, stop);
   if (stop.stop_requested()) return std::nullopt;
@@ -42,9 +49,12 @@ std::optional<CompiledSource> CompileSource(QString raw, const AnalyzerProfile& 
   CompiledSource compiled;
   {
     MarkResolver marks;
-    NoFindings findings;
-    if (Analyse(text, *profile.scan, {lines, marks, findings}, nullptr, stop).stopped) return std::nullopt;
+    KeptFindings kept;
+    NoFindings ignored;
+    FindingSink& findings = scan.linesAreFindings ? static_cast<FindingSink&>(ignored) : kept;
+    if (Analyse(text, scan, {lines, marks, findings}, nullptr, stop).stopped) return std::nullopt;
     compiled.markUp = MarkUpInEditor(marks, map);
+    compiled.markUp.findings = FindingsInEditor(std::move(kept.findings), map);
   }
   text.clear();
   text.shrink_to_fit();  // the list's document is the largest part: made last, with little else held
@@ -55,15 +65,15 @@ std::optional<CompiledSource> CompileSource(QString raw, const AnalyzerProfile& 
 }
 
 std::optional<WrittenFile> WriteSourcePage(QString raw, const std::string& title, const std::string& path,
-                                           const AnalyzerProfile& profile, const std::stop_token& stop) {
+                                           const Scan& scan, const std::stop_token& stop) {
   const std::string text = analysedTextOf(raw, nullptr, stop);
   if (stop.stop_requested()) return std::nullopt;
-  const std::optional<Analysis> analysis = Analyse(text, *profile.scan, {.places = true}, stop);
+  const std::optional<Analysis> analysis = Analyse(text, scan, {.places = true}, stop);
   if (!analysis) return std::nullopt;
   SafeFile file(path);
   if (file.isOpen()) {
     StoppableOutput out(file, stop);
-    WriteHtmlPage({title, text, *analysis, profile.scan->linesAreFindings}, out);
+    WriteHtmlPage({title, text, *analysis, scan.linesAreFindings}, out);
   }
   return CommitUnlessStopped(file, stop);
 }

@@ -7,8 +7,8 @@
 #include <stop_token>
 #include <string>
 
-#include "analyzer_profile.h"
 #include "file_writing.h"
+#include "scan.h"
 #include "source_editor.h"
 
 class QTextDocument;
@@ -26,15 +26,18 @@ struct CompiledSource {
 };
 
 // Compiles the editor's raw text (one character per document position): the
-// analysed text with its map back to the editor's positions, the profile's
-// scan of it into the report lines and the marks, and from those the Results
-// list's document and the editor's mark-up.
-//   raw u"x:=1;", paslex  ->  results "x   标识符\n:=   赋值运算符\n1   常数\n;   分隔符\n分析完毕！",
+// analysed text with its map back to the editor's positions, the scan of it
+// into the report lines, the marks and the findings, and from those the
+// Results list's document and the editor's mark-up. The findings of a scan
+// whose report lines are its findings are left to the lines: the mark-up
+// holds none of them.
+//   raw u"x:=1;", Pascal  ->  results "x   标识符\n:=   赋值运算符\n1   常数\n;   分隔符\n分析完毕！",
 //                             mark-up: green [3, 4), last [3, 4)
-std::optional<CompiledSource> CompileSource(QString raw, const AnalyzerProfile& profile, const std::stop_token& stop);
+//   raw u"int x;\nif (a = b) x++;", the condition check  ->  mark-up: finding [13, 14) (the "=")
+std::optional<CompiledSource> CompileSource(QString raw, const Scan& scan, const std::stop_token& stop);
 
 // The editor's raw text as a web page, as the console tool writes it with
-// --html: analysed and scanned as a compile does, titled `title` (UTF-8),
-// written safely to `path`. When stopped, no file is left behind.
+// --html: analysed and scanned by `scan` as a compile does, titled `title`
+// (UTF-8), written safely to `path`. When stopped, no file is left behind.
 std::optional<WrittenFile> WriteSourcePage(QString raw, const std::string& title, const std::string& path,
-                                           const AnalyzerProfile& profile, const std::stop_token& stop);
+                                           const Scan& scan, const std::stop_token& stop);

@@ -1,6 +1,8 @@
 #include "results_list.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -49,3 +51,14 @@ void ResultsList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 std::string ResultsList::reportBytes() const { return ReportOfListText(Utf16Of(document()->toRawText())); }
+
+std::unique_ptr<QMenu> ResultsList::makeContextMenu(QPoint position) {
+  std::unique_ptr<QMenu> menu(createStandardContextMenu(position));
+  if (!actions().isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(actions());
+  }
+  return menu;
+}
+
+void ResultsList::contextMenuEvent(QContextMenuEvent* event) { makeContextMenu(event->pos())->exec(event->globalPos()); }

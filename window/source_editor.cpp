@@ -1,6 +1,7 @@
 #include "source_editor.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -8,15 +9,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 
 #include "qt_text.h"
+#include "rules.h"
 
 namespace {
 
 const QColor kNavy(0, 0, 128);
 const QColor kGreen(0, 128, 0);
+const QColor kFindingRed(255, 0, 0);
 
 QTextCharFormat formatOf(MarkKind kind) {
   QTextCharFormat format;
@@ -31,6 +35,14 @@ QTextCharFormat formatOf(MarkKind kind) {
       format.setFontWeight(QFont::Bold);
       break;
   }
+  return format;
+}
+
+// A finding: underlined with a red wave, the character's colour left alone.
+QTextCharFormat findingFormat() {
+  QTextCharFormat format;
+  format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+  format.setUnderlineColor(kFindingRed);
   return format;
 }
 
@@ -71,6 +83,20 @@ EditorMarkUp MarkUpInEditor(const MarkResolver& marks, const PositionMap& map) {
     markUp.last = {static_cast<int>(span.begin), static_cast<int>(span.end)};
   }
   return markUp;
+}
+
+std::vector<DocFinding> FindingsInEditor(std::vector<Finding> findings, const PositionMap& map) {
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.at.start < b.at.start; });
+  std::vector<DocFinding> shown;
+  shown.reserve(findings.size());
+  for (const Finding& finding : findings) {
+    const PositionMap::Span span = map.span(finding.at.start, std::max<std::size_t>(finding.at.length, 1));
+    DocFinding now{{static_cast<int>(span.begin), static_cast<int>(span.end)}, finding.rule};
+    if (!shown.empty()) now.span.start = std::max(now.span.start, shown.back().span.end);
+    if (!now.span.empty()) shown.push_back(now);
+  }
+  return shown;
 }
 
 std::unique_ptr<QTextDocument> MakeSourceDocument(QString text, const std::vector<RtfRun>& runs) {
@@ -157,23 +183,28 @@ SourceEditor::CompiledPlace SourceEditor::selectFromCompile(DocSpan span) {
   return CompiledPlace::Selected;
 }
 
-template <typename Visit>
-void SourceEditor::forEachMarkIn(int begin, int end, Visit visit) const {
+template <typename Run, typename Visit>
+void SourceEditor::forEachRunIn(const std::vector<Run>& runs, int begin, int end, Visit visit) const {
   // The characters now in [begin, end) that the compile saw stood in [from,
   // to) then; the runs over those, each where its pieces are now.
   const int from = edits_.origin(begin);
   const int to = edits_.origin(end) + 1;
-  for (const MarkLayer& layer : markUp_.layers) {
-    auto run = std::lower_bound(layer.begin(), layer.end(), from,
-                                [](const DocRun& r, int position) { return r.span.end <= position; });
-    for (; run != layer.end() && run->span.start < to; ++run) {
-      for (DocSpan piece : edits_.pieces(run->span)) {
-        piece.start = std::max(piece.start, begin);
-        piece.end = std::min(piece.end, end);
-        if (!piece.empty()) visit(piece, run->kind);
-      }
+  auto run = std::lower_bound(runs.begin(), runs.end(), from,
+                              [](const Run& r, int position) { return r.span.end <= position; });
+  for (; run != runs.end() && run->span.start < to; ++run) {
+    for (DocSpan piece : edits_.pieces(run->span)) {
+      piece.start = std::max(piece.start, begin);
+      piece.end = std::min(piece.end, end);
+      if (!piece.empty()) visit(piece, *run);
     }
   }
+}
+
+template <typename Visit>
+void SourceEditor::forEachMarkIn(int begin, int end, Visit visit) const {
+  for (const MarkLayer& layer : markUp_.layers)
+    forEachRunIn(layer, begin, end, [&](DocSpan piece, const DocRun& run) { visit(piece, formatOf(run.kind)); });
+  forEachRunIn(markUp_.findings, begin, end, [&](DocSpan piece, const DocFinding&) { visit(piece, findingFormat()); });
 }
 
 QTextCharFormat SourceEditor::shownFormat(int position) const {
@@ -181,8 +212,46 @@ QTextCharFormat SourceEditor::shownFormat(int position) const {
   cursor.setPosition(position);
   cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
   QTextCharFormat format = cursor.charFormat();
-  forEachMarkIn(position, position + 1, [&](DocSpan, MarkKind kind) { format.merge(formatOf(kind)); });
+  forEachMarkIn(position, position + 1, [&](DocSpan, const QTextCharFormat& mark) { format.merge(mark); });
   return format;
+}
+
+std::optional<Rule> SourceEditor::findingAt(int position) const {
+  std::optional<Rule> rule;
+  forEachRunIn(markUp_.findings, position, position + 1, [&](DocSpan, const DocFinding& finding) { rule = finding.rule; });
+  return rule;
+}
+
+int SourceEditor::characterAt(QPoint point) const {
+  // The cursor nearest the point stands before or after the character there.
+  const QTextCursor nearest = cursorForPosition(point);
+  const QRect before = cursorRect(nearest);
+  if (point.y() < before.top() || point.y() > before.bottom()) return -1;  // below the last line
+  int position = nearest.position();
+  if (point.x() < before.left()) --position;
+  if (position < 0 || position >= document()->characterCount() - 1) return -1;
+  const QChar character = document()->characterAt(position);
+  if (character == QChar::ParagraphSeparator || character == QChar::LineSeparator) return -1;
+  return position;
+}
+
+bool SourceEditor::viewportEvent(QEvent* event) {
+  // Over a finding, its tooltip says what it is; elsewhere the editor's own shows.
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int position = characterAt(help->pos());
+    if (const std::optional<Rule> rule = position < 0 ? std::nullopt : findingAt(position)) {
+      // The tip goes once the pointer leaves the character.
+      QTextCursor at(document());
+      at.setPosition(position);
+      QRect box = cursorRect(at);
+      at.setPosition(position + 1);
+      box.setRight(std::max(box.left(), cursorRect(at).left() - 1));
+      QToolTip::showText(help->globalPos(), QStringOfUtf8(TextOf(*rule).chinese), viewport(), box);
+      return true;
+    }
+  }
+  return LineBlocksEdit::viewportEvent(event);
 }
 
 void SourceEditor::inputMethodEvent(QInputMethodEvent* event) {
@@ -248,9 +317,9 @@ void SourceEditor::decorate(const QTextBlock& block) {
     return composed > 0 && (after ? offset >= composing : offset > composing) ? offset + composed : offset;
   };
   QList<QTextLayout::FormatRange> ranges;
-  forEachMarkIn(begin, end, [&](DocSpan span, MarkKind kind) {
+  forEachMarkIn(begin, end, [&](DocSpan span, const QTextCharFormat& format) {
     const int start = inLayout(span.start, true);
-    ranges.append({start, inLayout(span.end, false) - start, formatOf(kind)});
+    ranges.append({start, inLayout(span.end, false) - start, format});
   });
   if (composed > 0) {
     for (const QTextLayout::FormatRange& range : layout->formats())

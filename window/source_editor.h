@@ -27,11 +27,19 @@ struct DocRun {
 // layer, bold another.
 using MarkLayer = std::vector<DocRun>;
 
+// A stretch of the editor's document that a finding points at, with its rule.
+struct DocFinding {
+  DocSpan span;
+  Rule rule = Rule::IfLineAssignment;
+  friend bool operator==(const DocFinding&, const DocFinding&) = default;
+};
+
 // A compile's mark-up in the editor's positions: its layers, a later one's
-// format going over an earlier one's where both mark a character, and what
-// was marked last.
+// format going over an earlier one's where both mark a character, the
+// findings to underline with a red wave, and what was marked last.
 struct EditorMarkUp {
   std::vector<MarkLayer> layers;
+  std::vector<DocFinding> findings;  // in order, never sharing a character
   DocSpan last;  // the last mark's last character, or its keyword
 };
 
@@ -40,6 +48,13 @@ struct EditorMarkUp {
 // a character (a mark that begins inside a GBK character) leave it to the
 // later one, and a layer of bold.
 EditorMarkUp MarkUpInEditor(const MarkResolver& marks, const PositionMap& map);
+
+// A scan's findings (on bytes of the analysed text, in any order) on the
+// characters that hold their bytes, in order of their starts. A finding of
+// no bytes takes the character at its offset. A character that two findings
+// hold is the one that starts first's; a finding left with none goes:
+//   text "if (a = b)", findings {4, 3} rule A, {6, 2} rule B  ->  [4, 7) A, [7, 8) B
+std::vector<DocFinding> FindingsInEditor(std::vector<Finding> findings, const PositionMap& map);
 
 // A document for the Source editor, made from a loaded source on any thread:
 // the text (lines ending with '\n'), a rich-text file's formatting, no undo
@@ -57,6 +72,9 @@ std::unique_ptr<QTextDocument> MakeSourceDocument(QString text, const std::vecto
 // as in a rich editor: typing, deleting and pasting elsewhere leave it alone,
 // an undo that brings a character back brings its mark back. What the user
 // types or pastes shows without marks, in the text's own format.
+//
+// The findings of the compile show the same way, underlined with a red wave;
+// hovering over one shows what it says in a tooltip.
 class SourceEditor : public LineBlocksEdit {
   Q_OBJECT
 
@@ -85,12 +103,17 @@ class SourceEditor : public LineBlocksEdit {
   // The format a character is shown in: its own, with the mark-up over it.
   QTextCharFormat shownFormat(int position) const;
 
+  // The rule of the finding of the last compile that the character at
+  // `position` belongs to now, if any.
+  std::optional<Rule> findingAt(int position) const;
+
  signals:
   void exportHtmlRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
@@ -98,10 +121,16 @@ class SourceEditor : public LineBlocksEdit {
   void startTracking();
   void followEdit(int position, int removed, int added);
   void decorate(const QTextBlock& block);
-  // Calls visit(stretch, kind) for every mark that lies, now, over [begin,
-  // end) of the document, layer by layer.
+  // Calls visit(stretch, format) for every mark that lies, now, over [begin,
+  // end) of the document, layer by layer, the findings last.
   template <typename Visit>
   void forEachMarkIn(int begin, int end, Visit visit) const;
+  // Calls visit(stretch, run) for every piece of a run of `runs` (in order,
+  // never sharing a character) that lies, now, over [begin, end).
+  template <typename Run, typename Visit>
+  void forEachRunIn(const std::vector<Run>& runs, int begin, int end, Visit visit) const;
+  // The character under a point of the viewport, or -1 where there is none.
+  int characterAt(QPoint point) const;
 
   EditorMarkUp markUp_;
   bool compiled_ = false;  // the document is the one the last compile read

@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSettings>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -72,6 +74,10 @@ bool holdsNothing(const QString& raw) {
   return std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); });
 }
 
+// The setting of "精确检查", kept in the user's settings of the program under
+// its name (on Linux ~/.config/NAME/NAME.conf).
+constexpr char kPreciseCheckKey[] = "preciseCheck";
+
 // A document made on a worker, handed to the window's thread.
 template <typename Document>
 void moveHome(Document& document) {
@@ -116,6 +122,7 @@ TForm1::TForm1(const AnalyzerProfile& profile, UserDialogs& dialogs, QWidget* pa
   SavePageDialog->filter = "HTML 网页|*.html;*.htm";
   SavePageDialog->defaultExt = "html";
   createPanes();
+  createPreciseCheck();
   createStatusLine();
   layout->addWidget(Panel1);
   layout->addWidget(Splitter1, 1);
@@ -228,6 +235,20 @@ void TForm1::createStatusLine() {
   StatusBar1->setFixedHeight(kStatusLineHeight);
 }
 
+void TForm1::createPreciseCheck() {
+  if (profile_.preciseScan == nullptr) return;
+  const QString name = QStringOfUtf8(profile_.id);
+  PreciseCheck = new QAction("精确检查", this);
+  PreciseCheck->setObjectName("PreciseCheck");
+  PreciseCheck->setCheckable(true);
+  PreciseCheck->setChecked(QSettings(name, name).value(kPreciseCheckKey, false).toBool());
+  connect(PreciseCheck, &QAction::toggled, this,
+          [name](bool checked) { QSettings(name, name).setValue(kPreciseCheckKey, checked); });
+  Memo2->addAction(PreciseCheck);
+}
+
+const Scan& TForm1::chosenScan() const { return profile_.scanFor(PreciseCheck != nullptr && PreciseCheck->isChecked()); }
+
 void TForm1::setTabOrder() {
   QWidget::setTabOrder(Button1, Button3);
   QWidget::setTabOrder(Button3, Button2);
@@ -283,8 +304,8 @@ void TForm1::Button3Click() {
   // The text is analysed, and the list's document made, away from the window;
   // the list and the editor's mark-up change together when that is done.
   busy_->start(
-      [raw = std::move(raw), &profile = profile_](const std::stop_token& stop) mutable {
-        std::optional<CompiledSource> compiled = CompileSource(std::move(raw), profile, stop);
+      [raw = std::move(raw), &scan = chosenScan()](const std::stop_token& stop) mutable {
+        std::optional<CompiledSource> compiled = CompileSource(std::move(raw), scan, stop);
         if (compiled) moveHome(compiled->results);
         return compiled;
       },
@@ -359,8 +380,8 @@ void TForm1::exportHtml() {
   // away from the window.
   const std::string title = imported_.isEmpty() ? "未命名" : QFileInfo(imported_.back()).fileName().toStdString();
   busy_->start(
-      [raw = std::move(raw), title, path = pathOf(name), &profile = profile_](const std::stop_token& stop) mutable {
-        return WriteSourcePage(std::move(raw), title, path, profile, stop);
+      [raw = std::move(raw), title, path = pathOf(name), &scan = chosenScan()](const std::stop_token& stop) mutable {
+        return WriteSourcePage(std::move(raw), title, path, scan, stop);
       },
       [this, name](std::optional<WrittenFile> written) {
         if (written) showWriteFailure(*written, name);

@@ -12,6 +12,7 @@
 #include "edit_tracker.h"
 
 class ApplicationEvents;
+class QAction;
 class BusyWork;
 class CollapsingSplitter;
 class FileDialog;
@@ -54,6 +55,10 @@ class TForm1 : public QWidget {
   QLabel* Panel4;  // the source pane's title
   QLabel* Panel5;  // the results pane's title
   FileDialog* SavePageDialog;  // where "导出为 HTML…" writes its page
+  // "精确检查" in the Results list's context menu: when checked, 编译 runs the
+  // profile's precise scan. Remembered between runs. Null when the program
+  // has no precise scan: then the menu has no such item.
+  QAction* PreciseCheck = nullptr;
 
   // Imports a file as the import command does once its dialog is confirmed,
   // the dialog remembering the name: for a file named on the command line or
@@ -80,6 +85,9 @@ class TForm1 : public QWidget {
   void createButtonBar();
   void createPanes();
   void createStatusLine();
+  void createPreciseCheck();
+  // The scan that 编译 runs now: the precise one when it is chosen.
+  const Scan& chosenScan() const;
   void setTabOrder();
   QPushButton* createButton(const char* objectName, const QString& caption, const QString& hint, int x);
   QFrame* createPane(const char* objectName, QLabel*& title, const char* titleName, const QString& caption,

@@ -34,6 +34,8 @@ fi
 
 export LANG=C.UTF-8
 work=$(mktemp -d)
+# The programs' settings (精确检查) are the test's own: none of the user's.
+export XDG_CONFIG_HOME=$work/config
 shots=${SCREENSHOTS:-$work/shots}
 mkdir -p "$shots"
 pid=

@@ -179,11 +179,15 @@ TEST(TwoCores, CommentNeverClosedReportsAsOnOneCore) {
   const std::string text = "{ open\r\nbegin x := 'a' end;\r\n(* inner *) // not a closer\r\nlast 12\r\n";
   const std::vector<std::size_t> cuts = LineEndsOf(text);
   const Result two = analyse(kPascalScan, text, cuts, Reading::EveryPieceGuessed);
+  // The opener is announced as it is passed, and found unclosed at the end,
+  // its place held since its piece went.
   EXPECT_EQ(two.reports, (std::vector<std::string>{
                              "mark 0 0+8",
+                             "may report at 0",
                              "mark 0 8+21",
                              "mark 0 29+29",
                              "mark 0 58+9",
+                             "finding 3 [] at 0+1 line 1 column 1",
                              "line [" + Gbk("分析完毕！") + "]",
                          }));
 }
@@ -195,6 +199,7 @@ TEST(TwoCores, PieceAfterAClosedCommentIsToldWithItsPlaces) {
   const Result two = analyse(kPascalScan, text, LineEndsOf(text), Reading::EveryPieceGuessed);
   EXPECT_EQ(two.reports, (std::vector<std::string>{
                              "mark 0 0+6",
+                             "may report at 0",
                              "mark 0 6+2",
                              "line [x" + Gbk("   标识符") + "] at 9+1 line 2 column 4",
                              "line [y" + Gbk("   标识符") + "] at 12+1 line 3 column 1",

@@ -74,8 +74,8 @@ std::vector<std::string> callsOf(const Scan& scan, std::string_view text, std::s
 void compare(const Scan& scan, std::string_view text, std::string_view choices) {
   const std::vector<std::string> one = callsOf(scan, text, choices, {.from = TwoCores::kNever});
   check(!one.empty());
-  check(callsOf(scan, text, choices, {.from = 0, .guessEveryPiece = true}) == one);
-  check(callsOf(scan, text, choices, {.from = 0}) == one);
+  check(callsOf(scan, text, choices, {.from = 0, .evenWhenCopied = true, .guessEveryPiece = true}) == one);
+  check(callsOf(scan, text, choices, {.from = 0, .evenWhenCopied = true}) == one);
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ AnalysisEnd Analyse(TextPieces& text, const Scan& scan, const ScanOutput& output
   if (places) holding.emplace(output.findings, *places);
   const ScanOutput through{output.lines, output.marks, holding ? *holding : output.findings};
   const std::unique_ptr<Scanner> scanner = scan.start(through);
-  bool twoCores = scan.cuttable && cores.from != TwoCores::kNever;
+  bool twoCores = scan.cuttable && cores.from != TwoCores::kNever && (text.piecesLast() || cores.evenWhenCopied);
   AnalysisEnd end;
   std::size_t base = 0;
   std::string_view piece = text.next();

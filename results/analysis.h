@@ -38,6 +38,11 @@ struct TwoCores {
   static constexpr std::size_t kFrom = std::size_t{4} << 20;
   static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
   std::size_t from = kFrom;
+  // Also when the pieces do not last (TextPieces::piecesLast) and must be
+  // copied: a text still being built on a thread of its own, which then
+  // takes the second core. Measured on the console tools, it does not pay
+  // there.
+  bool evenWhenCopied = false;
   // The second thread takes every piece, each from the guess that nothing is
   // open: what tests use to have every guess confirmed.
   bool guessEveryPiece = false;

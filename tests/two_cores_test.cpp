@@ -75,7 +75,7 @@ Result analyse(const Scan& scan, std::string_view text, const std::vector<std::s
                const std::stop_token& stop = {}) {
   PlaceFinder places;
   Told told(places);
-  TwoCores cores{.from = 0};
+  TwoCores cores{.from = 0, .evenWhenCopied = true};
   if (reading == Reading::OneCore) cores.from = TwoCores::kNever;
   if (reading == Reading::EveryPieceGuessed || reading == Reading::EveryPieceGuessedLasting)
     cores.guessEveryPiece = true;
@@ -233,7 +233,7 @@ TEST(TwoCores, StopAskedMidwayEndsShort) {
     NoFindings noFindings;
     PieceList pieces(text, cuts);
     const AnalysisEnd end = Analyse(pieces, kPascalScan, {lines, noMarks, noFindings}, nullptr, stop.get_token(),
-                                    {.from = 0, .guessEveryPiece = guessEveryPiece});
+                                    {.from = 0, .evenWhenCopied = true, .guessEveryPiece = guessEveryPiece});
     EXPECT_TRUE(end.stopped);
     // Each piece is a line of six tokens: the piece that reached 100 ends.
     EXPECT_EQ(lines.count, 102U);

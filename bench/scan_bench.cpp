@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "analysis.h"
 #include "condition_check.h"
 #include "corpus.h"
 #include "figures.h"
@@ -77,6 +78,23 @@ void scanConditions(benchmark::State& state, const std::string& text) {
   state.counters["findings"] = static_cast<double>(findings.count);
 }
 
+// A whole text's analysis (lines, mark-up and findings kept, as the window
+// takes it), on one core or on two: wall time, since the second core's work
+// counts.
+void analyse(benchmark::State& state, const std::string& text, const Scan& scan, bool twoCores) {
+  if (text.empty()) {
+    state.SkipWithError("no such sources on this machine");
+    return;
+  }
+  AnalysisOptions options;
+  if (!twoCores) options.cores.from = TwoCores::kNever;
+  for (auto _ : state) {
+    const std::optional<Analysis> analysis = Analyse(text, scan, options);
+    benchmark::DoNotOptimize(analysis->lines.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +109,13 @@ int main(int argc, char** argv) {
   options(benchmark::RegisterBenchmark("ScanIfConditions/Generated", [](benchmark::State& s) { scanIf(s, generatedC); }));
   options(benchmark::RegisterBenchmark("ScanConditions/CLibrary", [](benchmark::State& s) { scanConditions(s, realC); }));
   options(benchmark::RegisterBenchmark("ScanConditions/Generated", [](benchmark::State& s) { scanConditions(s, generatedC); }));
+  const auto wall = [&](benchmark::internal::Benchmark* b) { options(b->UseRealTime()); };
+  wall(benchmark::RegisterBenchmark("Analyse/FreePascalSources/OneCore",
+                                    [](benchmark::State& s) { analyse(s, realPascal, kPascalScan, false); }));
+  wall(benchmark::RegisterBenchmark("Analyse/FreePascalSources/TwoCores",
+                                    [](benchmark::State& s) { analyse(s, realPascal, kPascalScan, true); }));
+  wall(benchmark::RegisterBenchmark("Analyse/CLibrary/OneCore", [](benchmark::State& s) { analyse(s, realC, kIfScan, false); }));
+  wall(benchmark::RegisterBenchmark("Analyse/CLibrary/TwoCores", [](benchmark::State& s) { analyse(s, realC, kIfScan, true); }));
 
   benchmark::Initialize(&argc, argv);
   Figures figures;
@@ -108,5 +133,11 @@ int main(int argc, char** argv) {
                 figures.value("ScanIfConditions/Generated", "bytes_per_second") / 1e6, c);
   figures.ratio("ScanConditions, generated / real",
                 figures.value("ScanConditions/Generated", "bytes_per_second") / 1e6, conditions);
+  std::printf("\nA whole text's analysis, two cores over one (wall time):\n");
+  figures.ratio("Analyse, Free Pascal sources, two cores / one",
+                figures.value("Analyse/FreePascalSources/TwoCores", "bytes_per_second"),
+                figures.value("Analyse/FreePascalSources/OneCore", "bytes_per_second"));
+  figures.ratio("Analyse, C library, two cores / one", figures.value("Analyse/CLibrary/TwoCores", "bytes_per_second"),
+                figures.value("Analyse/CLibrary/OneCore", "bytes_per_second"));
   return 0;
 }

@@ -347,14 +347,16 @@ class Console {
     } else {
       // Outcomes wait for their turn, but only a few when their output is held.
       const std::size_t waiting = toFolder_ ? count : 2 * workers;
+      const std::vector<std::size_t> order = dispatchOrder();
       std::vector<std::thread> threads;
       for (std::size_t w = 0; w < workers; ++w)
-        threads.emplace_back([this, waiting, count] {
+        threads.emplace_back([this, waiting, count, &order] {
           Analyst analyst = makeAnalyst();
           fs::path lastFolder;
           while (true) {
-            const std::size_t i = next_.fetch_add(1);
-            if (i >= count || stop_.stop_requested()) return;
+            const std::size_t taken = next_.fetch_add(1);
+            if (taken >= count || stop_.stop_requested()) return;
+            const std::size_t i = order[taken];
             Outcome outcome = work(analyst, i, lastFolder);
             std::unique_lock lock(mutex_);
             room_.wait(lock, [&] { return i < told_ + waiting || stop_.stop_requested(); });
@@ -378,6 +380,25 @@ class Console {
     }
     clearProgress();
     if (sarif && stdout_.error() == 0) sarif->finish();
+  }
+
+  // The order in which the workers take the sources. Reports that go to a
+  // folder wait for nothing: the largest sources go first, so that no core
+  // is left with a large one at the end while the other has nothing to do.
+  // Reports held in memory to be written in order go in that order.
+  std::vector<std::size_t> dispatchOrder() const {
+    const std::size_t count = list_.sources.size();
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    if (!toFolder_) return order;
+    std::vector<std::uintmax_t> sizes(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::error_code error;
+      const std::uintmax_t size = fs::file_size(list_.sources[i].path, error);
+      if (!error) sizes[i] = size;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    return order;
   }
 
   // Analyses source i: into its file in the folder, or into memory.

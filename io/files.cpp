@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -164,8 +167,36 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 
+// An output larger than this is written on a thread of its own.
+constexpr std::uint64_t kWriteAheadFrom = std::uint64_t{8} << 20;
+
+struct DescriptorOutput::Writer {
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string writing;  // the buffer being written; empty when idle
+  bool quitting = false;
+};
+
+DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {}
+
+DescriptorOutput::~DescriptorOutput() { stopWriting(); }
+
 void DescriptorOutput::write(std::string_view bytes) {
-  if (error_ != 0) return;
+  if (error() != 0) return;
+  passed_ += bytes.size();
+  if (writer_ || passed_ >= kWriteAheadFrom) {
+    if (bytes.size() >= kOutputBuffer) {
+      // Too large to be worth a copy: written here once the thread is done.
+      if (!buffer_.empty()) handOff();
+      waitForWriter();
+      writeThrough(bytes);
+      return;
+    }
+    buffer_.append(bytes);
+    if (buffer_.size() >= kOutputBuffer) handOff();
+    return;
+  }
   // Large pieces, which their writers gathered, go out as they are.
   if (buffer_.empty() && bytes.size() >= kOutputBuffer / 16) return writeThrough(bytes);
   if (buffer_.size() + bytes.size() > kOutputBuffer) {
@@ -178,10 +209,53 @@ void DescriptorOutput::write(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
+void DescriptorOutput::handOff() {
+  if (!writer_) {
+    writer_ = std::make_unique<Writer>();
+    writer_->thread = std::thread([this] {
+      Writer& writer = *writer_;
+      std::unique_lock lock(writer.mutex);
+      while (true) {
+        writer.changed.wait(lock, [&] { return !writer.writing.empty() || writer.quitting; });
+        if (writer.writing.empty()) return;
+        lock.unlock();
+        writeThrough(writer.writing);
+        lock.lock();
+        writer.writing.clear();
+        writer.changed.notify_all();
+      }
+    });
+  }
+  Writer& writer = *writer_;
+  std::unique_lock lock(writer.mutex);
+  writer.changed.wait(lock, [&] { return writer.writing.empty(); });
+  std::swap(buffer_, writer.writing);
+  writer.changed.notify_all();
+}
+
+void DescriptorOutput::waitForWriter() {
+  if (!writer_) return;
+  Writer& writer = *writer_;
+  std::unique_lock lock(writer.mutex);
+  writer.changed.wait(lock, [&] { return writer.writing.empty(); });
+}
+
+void DescriptorOutput::stopWriting() {
+  if (!writer_) return;
+  {
+    const std::lock_guard lock(writer_->mutex);
+    writer_->quitting = true;
+  }
+  writer_->changed.notify_all();
+  writer_->thread.join();
+  writer_.reset();
+}
+
 bool DescriptorOutput::flush() {
+  waitForWriter();
   writeThrough(buffer_);
   buffer_.clear();
-  return error_ == 0;
+  return error() == 0;
 }
 
 void DescriptorOutput::writeThrough(std::string_view bytes) {
@@ -249,6 +323,7 @@ SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1),
 }
 
 SafeFile::~SafeFile() {
+  stopWriting();
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
   forgetTemporary();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,11 +67,14 @@ class ByteOutput {
 };
 
 // Buffered writes to an open descriptor. The first failure is kept and
-// later writes are dropped.
+// later writes are dropped. Once a few megabytes have gone out, the writes go
+// on a thread of their own, a buffer at a time, so that what makes the bytes
+// need not wait while the system takes them; a failure is then seen a buffer
+// later.
 class DescriptorOutput : public ByteOutput {
  public:
-  explicit DescriptorOutput(int fd) : fd_(fd) {}
-  ~DescriptorOutput() override = default;
+  explicit DescriptorOutput(int fd);
+  ~DescriptorOutput() override;
   DescriptorOutput(const DescriptorOutput&) = delete;
   DescriptorOutput& operator=(const DescriptorOutput&) = delete;
 
@@ -80,15 +84,24 @@ class DescriptorOutput : public ByteOutput {
   // Forgets what is buffered and not yet written.
   void discard() { buffer_.clear(); }
   // The errno of the first failed write, 0 when none failed.
-  int error() const { return error_; }
+  int error() const { return error_.load(std::memory_order_relaxed); }
 
  protected:
   int fd_;
+  // Waits for the writes the thread of its own holds, and ends the thread:
+  // before the descriptor closes.
+  void stopWriting();
 
  private:
   void writeThrough(std::string_view bytes);
+  // Gives the buffer to the writing thread, once it has written the one before.
+  void handOff();
+  void waitForWriter();
   std::string buffer_;
-  int error_ = 0;
+  std::atomic<int> error_ = 0;
+  std::uint64_t passed_ = 0;  // bytes given to write()
+  struct Writer;
+  std::unique_ptr<Writer> writer_;  // the thread of its own, once started
 
  protected:
   // For a file that will be synced: the disk starts writing what was written

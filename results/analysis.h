@@ -23,18 +23,44 @@ struct AnalysisEnd {
   bool onlyLineBreaks = true;    // the text held no character but line breaks (or none)
 };
 
+// How a large text is read on two cores, by a scan that is cuttable
+// (Scan::cuttable). Past `from` bytes, the pieces after the one being read
+// are read at the same time on a second thread, each from a guess of what is
+// open at its start, into memory; once the piece before one is done, its
+// reports go to the output in order when the guess was right, and it is read
+// again from what is really open when it was not. The reports are the same,
+// byte for byte, as on one core. Where the reports are so many that telling
+// them from memory costs about as much as reading the piece (a report every
+// few bytes), the rest is read on one core.
+struct TwoCores {
+  // Where it pays: a thread and the copies of the pieces cost less than the
+  // time saved.
+  static constexpr std::size_t kFrom = std::size_t{4} << 20;
+  static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+  std::size_t from = kFrom;
+  // Also when the pieces do not last (TextPieces::piecesLast) and must be
+  // copied: a text still being built on a thread of its own, which then
+  // takes the second core. Measured on the console tools, it does not pay
+  // there.
+  bool evenWhenCopied = false;
+  // The second thread takes every piece, each from the guess that nothing is
+  // open: what tests use to have every guess confirmed.
+  bool guessEveryPiece = false;
+};
+
 // Reads text a piece at a time into a new scanner of `scan`, which reports to
-// `output` as it reads. Each piece goes to `places` first, when given, so
-// that a printer can find the places of what is reported while the piece is
-// still there; an offset the scan announces (FindingSink::mayReportAt) is
-// held there. Looks at `stop` between two pieces.
+// `output` as it reads (from the thread that calls, in the order of one
+// core). Each piece goes to `places` first, when given, so that a printer
+// can find the places of what is reported while the piece is still there; an
+// offset the scan announces (FindingSink::mayReportAt) is held there. Looks
+// at `stop` between two pieces.
 AnalysisEnd Analyse(TextPieces& text, const Scan& scan, const ScanOutput& output, PlaceFinder* places = nullptr,
-                    const std::stop_token& stop = {});
+                    const std::stop_token& stop = {}, TwoCores cores = {});
 
 // The same on a whole text, read in pieces of about a megabyte cut after line
 // breaks, so that a request to stop is seen soon.
 AnalysisEnd Analyse(std::string_view text, const Scan& scan, const ScanOutput& output, PlaceFinder* places = nullptr,
-                    const std::stop_token& stop = {});
+                    const std::stop_token& stop = {}, TwoCores cores = {});
 
 // Everything a scan made of a whole text.
 struct Analysis {
@@ -49,6 +75,7 @@ struct Analysis {
 
 struct AnalysisOptions {
   bool places = false;
+  TwoCores cores = {};
 };
 
 // The analysis of a whole text; std::nullopt when `stop` was requested

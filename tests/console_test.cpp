@@ -417,6 +417,36 @@ TEST(ConsoleTools, ManySourcesAreSharedOutInOrder) {
   EXPECT_TRUE(result.out == want);
 }
 
+TEST(ConsoleTools, AFolderOfReportsOnTwoCoresAsOnOne) {
+  // The workers take the largest sources first; each report is the one of
+  // its own source, and what the sources say comes in their order (s12 and
+  // s17 are sources of line breaks only, s17 the larger).
+  TempDir dir;
+  const std::string sources = dir.file("src");
+  fs::create_directories(sources);
+  for (int i = 0; i < 12; ++i) {
+    const std::size_t semicolons = static_cast<std::size_t>((i * 7) % 12) * 20000;
+    WriteFileBytes(sources + "/s" + std::to_string(10 + i) + ".pas",
+                   i % 5 == 2 ? std::string(static_cast<std::size_t>(i) * 10000, '\n')
+                              : "v" + std::to_string(i) + " " + std::string(semicolons, ';') + "\n");
+  }
+  const Result one = run(kPaslex, {"-j1", "-o", dir.file("one"), sources});
+  const Result two = run(kPaslex, {"-j2", "-o", dir.file("two"), sources});
+  EXPECT_EQ(two.status, one.status);
+  EXPECT_EQ(two.err, "paslex-cli: " + sources + "/s12.pas: empty source, nothing to analyse\n" +
+                         "paslex-cli: " + sources + "/s17.pas: empty source, nothing to analyse\n");
+  EXPECT_EQ(two.err, one.err);
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "/s" + std::to_string(10 + i) + ".pas.txt";
+    SCOPED_TRACE(name);
+    const std::string report = ReadFileBytes(dir.file("two") + name);
+    EXPECT_TRUE(report == ReadFileBytes(dir.file("one") + name));
+    if (i % 5 != 2) {
+      EXPECT_EQ(report.substr(0, report.find('\r')), "v" + std::to_string(i) + Gbk("   标识符"));
+    }
+  }
+}
+
 TEST(ConsoleTools, PlacesInALargeSource) {
   // Several megabytes, read and analysed a piece at a time: the places run on.
   std::string source;

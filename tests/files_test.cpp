@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "files.h"
 #include "support.h"
@@ -130,6 +134,100 @@ TEST(SafeFile, AWriteThatStopsShortIsAWriteError) {
   EXPECT_FALSE(file.commit());
   EXPECT_EQ(file.failure(), Failure::CannotWrite);
   EXPECT_EQ(file.cause(), "No space left on device");
+}
+
+// Past a few megabytes the writes go on a thread of their own: the bytes come
+// out whole and in order, whatever the sizes of the writes, and a failure is
+// still seen, by the next writes and at the end.
+TEST(SafeFile, ALargeFileWrittenOnAThreadOfItsOwn) {
+  TempDir dir;
+  const std::string target = dir.file("report.txt");
+  std::string want;
+  {
+    SafeFile file(target);
+    ASSERT_TRUE(file.isOpen());
+    for (std::size_t i = 0; want.size() < (std::size_t{24} << 20); ++i) {
+      // From a byte to a megabyte and a half, each write its own letter.
+      const std::string piece((i * 7919) % (std::size_t{3} << 19) + 1, static_cast<char>('a' + i % 26));
+      file.write(piece);
+      want += piece;
+    }
+    EXPECT_TRUE(file.commit());
+  }
+  EXPECT_TRUE(ReadFileBytes(target) == want);
+
+  {
+    // Not committed while the thread writes: nothing is left.
+    SafeFile file(dir.file("half.txt"));
+    file.write(std::string(std::size_t{20} << 20, 'x'));
+  }
+  EXPECT_FALSE(fs::exists(dir.file("half.txt")));
+
+  SafeFile full("/dev/full");
+  ASSERT_TRUE(full.isOpen());
+  for (int i = 0; i < 20; ++i) full.write(std::string(std::size_t{1} << 20, 'x'));
+  EXPECT_EQ(full.error(), ENOSPC);
+  EXPECT_FALSE(full.commit());
+  EXPECT_EQ(full.cause(), "No space left on device");
+}
+
+// A pipe whose reader goes away after twelve megabytes: the failure comes on
+// the writing thread, and is seen.
+TEST(DescriptorOutput, AFailureOnTheWritingThreadIsSeen) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread reader([&] {
+    std::vector<char> bytes(std::size_t{1} << 16);
+    std::size_t got = 0;
+    while (got < (std::size_t{12} << 20)) {
+      const ssize_t n = ::read(ends[0], bytes.data(), bytes.size());
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(ends[0]);
+  });
+  {
+    DescriptorOutput out(ends[1]);
+    for (int i = 0; i < 40 && out.error() == 0; ++i) out.write(std::string(std::size_t{1} << 20, 'x'));
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(out.error(), EPIPE);
+  }
+  reader.join();
+  ::close(ends[1]);
+}
+
+// Through a pipe, which takes the bytes only as fast as its reader reads them:
+// the thread of its own is still writing when the last bytes are flushed, and
+// they come after it, in order.
+TEST(DescriptorOutput, WrittenOnAThreadOfItsOwnInOrder) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::vector<char> bytes(std::size_t{1} << 16);
+    for (ssize_t n; (n = ::read(ends[0], bytes.data(), bytes.size())) > 0;)
+      got.append(bytes.data(), static_cast<std::size_t>(n));
+    ::close(ends[0]);
+  });
+  std::string want;
+  {
+    DescriptorOutput out(ends[1]);
+    for (std::size_t i = 0; want.size() < (std::size_t{20} << 20); ++i) {
+      const std::string piece((i * 7919) % (std::size_t{3} << 19) + 1, static_cast<char>('a' + i % 26));
+      out.write(piece);
+      want += piece;
+    }
+    // A buffer's worth, handed to the thread, and right after it the end.
+    const std::string last(std::size_t{1} << 20, 'y');
+    want += last + "end";
+    out.write(last);
+    out.write("end");
+    EXPECT_TRUE(out.flush());
+  }
+  ::close(ends[1]);
+  reader.join();
+  EXPECT_TRUE(got == want);
 }
 
 }  // namespace

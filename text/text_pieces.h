@@ -11,6 +11,9 @@ class TextPieces {
   virtual ~TextPieces() = default;
   // The next piece, valid until the next call; empty after the last.
   virtual std::string_view next() = 0;
+  // True when every piece stays valid as long as this object does (the
+  // pieces of a text held whole), so that a reader may keep several.
+  virtual bool piecesLast() const { return false; }
 };
 
 // A whole text as one piece.
@@ -18,6 +21,7 @@ class WholeText final : public TextPieces {
  public:
   explicit WholeText(std::string_view text) : text_(text) {}
   std::string_view next() override { return std::exchange(text_, {}); }
+  bool piecesLast() const override { return true; }
 
  private:
   std::string_view text_;
@@ -37,6 +41,7 @@ class CutText final : public TextPieces {
     text_.remove_prefix(length);
     return piece;
   }
+  bool piecesLast() const override { return true; }
 
  private:
   std::string_view text_;

@@ -37,6 +37,8 @@ packages=(
   vim emacs-nox
   # the precise C check's test on real code: the GNU C library's sources
   glibc-source xz-utils
+  # the Pascal lexical errors' test holds each to Free Pascal's own scanner
+  fp-compiler
   # the benchmarks: flex makes the lexer that paslex-cli is timed against
   flex
   "$@"

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -151,10 +150,30 @@ std::string FindFpc() {
   return {};
 }
 
+// fpc's first "FILE(LINE,COLUMN) Fatal: MESSAGE" line: its line and message;
+// line 0 and no message when there is none.
+struct FatalLine {
+  std::size_t line = 0;
+  std::string says;
+};
+
+FatalLine FirstFatal(std::string_view out) {
+  const std::string_view marker = ") Fatal: ";
+  const std::size_t at = out.find(marker);
+  if (at == std::string_view::npos) return {};
+  const std::size_t open = out.rfind('(', at);
+  if (open == std::string_view::npos) return {};
+  FatalLine fatal;
+  for (std::size_t k = open + 1; k < at && out[k] >= '0' && out[k] <= '9'; ++k)
+    fatal.line = fatal.line * 10 + static_cast<std::size_t>(out[k] - '0');
+  const std::size_t from = at + marker.size();
+  fatal.says = std::string(out.substr(from, out.find('\n', from) - from));
+  return fatal;
+}
+
 TEST(PascalErrors, FreePascalFindsTheSameFirstError) {
   const std::string fpc = FindFpc();
   if (fpc.empty()) GTEST_SKIP() << "no fpc on PATH";
-  const std::regex fatal(R"(\((\d+)(,\d+)?\) Fatal: (.*))");
   for (const Case& c : kCases) {
     if (!c.fpc.asked) continue;
     SCOPED_TRACE(c.name);
@@ -162,9 +181,8 @@ TEST(PascalErrors, FreePascalFindsTheSameFirstError) {
     WriteFileBytes(dir.file("p.pas"), Gbk(c.source));
     // -s stops before the assembler; -FE keeps what it writes in the folder.
     const RunResult run = RunProgram(fpc, {"-s", "-FE" + dir.path(), dir.file("p.pas")});
-    std::smatch match;
-    const bool found = std::regex_search(run.out, match, fatal);
-    const std::string says = found ? match[3].str() : "";
+    const FatalLine fatal = FirstFatal(run.out);
+    const std::string& says = fatal.says;
     const bool lexical = says.find(kExceedsLine) != std::string::npos || says.find(kIllegal) != std::string::npos ||
                          says.find(kEndOfFile) != std::string::npos;
     if (!c.fpc.says) {
@@ -172,8 +190,8 @@ TEST(PascalErrors, FreePascalFindsTheSameFirstError) {
       continue;
     }
     EXPECT_NE(says.find(c.fpc.says), std::string::npos) << run.out;
-    if (c.fpc.sameLine && found && !c.want.empty()) {
-      EXPECT_EQ(std::stoul(match[1].str()), c.want[0].line) << run.out;
+    if (c.fpc.sameLine && fatal.line != 0 && !c.want.empty()) {
+      EXPECT_EQ(fatal.line, c.want[0].line) << run.out;
     }
   }
 }

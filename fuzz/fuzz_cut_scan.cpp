@@ -10,6 +10,7 @@
 
 #include "analysis.h"
 #include "fuzz_check.h"
+#include "line_pieces.h"
 #include "scan_if.h"
 #include "scan_pascal.h"
 
@@ -37,30 +38,6 @@ class Calls final : public LineSink, public MarkSink, public FindingSink {
     calls.push_back(std::string(1, what) + std::to_string(start) + "+" + std::to_string(length) + ":" +
                     std::string(text));
   }
-};
-
-// The text cut after the CR LFs that `choices` pick, a byte for each in turn:
-// an odd byte cuts.
-class ChosenPieces final : public TextPieces {
- public:
-  ChosenPieces(std::string_view text, std::string_view choices) : rest_(text), choices_(choices) {}
-  std::string_view next() override {
-    for (std::size_t at = 1; at < rest_.size(); ++at) {
-      if (rest_[at] != '\n' || rest_[at - 1] != '\r') continue;
-      const bool cut =
-          choices_.empty() || (static_cast<unsigned char>(choices_[lineEnds_++ % choices_.size()]) & 1) != 0;
-      if (!cut) continue;
-      const std::string_view piece = rest_.substr(0, at + 1);
-      rest_.remove_prefix(at + 1);
-      return piece;
-    }
-    return std::exchange(rest_, {});
-  }
-
- private:
-  std::string_view rest_;
-  std::string_view choices_;
-  std::size_t lineEnds_ = 0;
 };
 
 std::vector<std::string> callsOf(const Scan& scan, std::string_view text, std::string_view choices, TwoCores cores) {

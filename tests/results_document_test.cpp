@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,16 @@ class ResultsDocumentTest : public QObject {
       }
     }
     QCOMPARE(line, want.spans.size());
+  }
+
+  void aStoppedCompileMakesNoDocument() {
+    // Small pieces and runs, so that the stop is seen between two of them.
+    const PositionMap map;
+    ResultsDocumentBuilder builder(map, 1000, {64, 32, 32});
+    feed(builder, 200);
+    std::stop_source stop;
+    stop.request_stop();
+    QVERIFY(MakeResultsDocument(std::move(builder), stop.get_token()) == nullptr);
   }
 };
 

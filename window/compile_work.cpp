@@ -59,8 +59,8 @@ std::optional<CompiledSource> CompileSource(QString raw, const Scan& scan, const
   text.clear();
   text.shrink_to_fit();  // the list's document is the largest part: made last, with little else held
   if (stop.stop_requested()) return std::nullopt;
-  compiled.results = MakeResultsDocument(std::move(lines));
-  if (stop.stop_requested()) return std::nullopt;
+  compiled.results = MakeResultsDocument(std::move(lines), stop);
+  if (!compiled.results || stop.stop_requested()) return std::nullopt;
   return compiled;
 }
 

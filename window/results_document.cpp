@@ -153,7 +153,7 @@ void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& t
   pieces_.clear();
 }
 
-std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines) {
+std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines, const std::stop_token& stop) {
   const auto spans = std::make_shared<const std::vector<DocSpan>>(lines.takeSpans());
   const auto lineCount = static_cast<int>(spans->size());
   const int perBlock = LinesPerBlock(lineCount);
@@ -166,12 +166,15 @@ std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& line
     end.beginEditBlock();
     int line = 0;
     lines.takeText([&](QString& run) {
+      // Stopped: the rest is let go as it comes, not laid out.
+      if (stop.stop_requested()) return;
       line = JoinLinesOfPiece(run, perBlock, line);
       if (line == lineCount) run.chop(1);  // the last line's end is the document's end
       end.insertText(run);
     });
     end.endEditBlock();
   }
+  if (stop.stop_requested()) return nullptr;
   std::size_t first = 0;
   for (QTextBlock block = document->begin(); block.isValid() && first < spans->size(); block = block.next()) {
     const std::size_t count = std::min(static_cast<std::size_t>(perBlock), spans->size() - first);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,8 +74,9 @@ class ResultsDocumentBuilder final : public LineSink {
 
 // A document for the Results list, made on any thread from a compile's
 // lines, taken from them a piece at a time. The caller moves it to the
-// list's thread.
-std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines);
+// list's thread. Looks at `stop` between two pieces: none once it is
+// requested.
+std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines, const std::stop_token& stop = {});
 
 // What a block of the list's document knows of itself besides its lines:
 // where each of them comes from, a stretch of the compile's spans, which

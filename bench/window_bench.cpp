@@ -263,23 +263,24 @@ int main(int argc, char** argv) {
     const char* name;
     std::size_t megabytes;
   } sizes[] = {{"1MB", 1}, {"10MB", 10}, {"50MB", 50}};
-  for (const auto& size : sizes) {
-    const std::size_t bytes = size.megabytes << 20;
-    benchmark::RegisterBenchmark(
-        (std::string("ImportAndCompile/FreePascal") + size.name).c_str(),
-        [bytes](benchmark::State& s) { importAndCompile(s, kPaslexProfile, ".pas", FreePascalPrefix(bytes)); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(size.megabytes >= 50 ? 1 : 3);
-  }
-  for (const auto& size : sizes) {
-    const std::size_t bytes = size.megabytes << 20;
-    benchmark::RegisterBenchmark(
-        (std::string("ImportAndCompile/C") + size.name).c_str(),
-        [bytes](benchmark::State& s) { importAndCompile(s, kCeqcheckProfile, ".c", CPrefix(bytes)); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(size.megabytes >= 50 ? 1 : 3);
+  const struct {
+    const char* name;
+    const AnalyzerProfile* profile;
+    const char* extension;
+    std::string (*prefix)(std::size_t bytes);
+  } languages[] = {{"FreePascal", &kPaslexProfile, ".pas", FreePascalPrefix}, {"C", &kCeqcheckProfile, ".c", CPrefix}};
+  for (const auto& language : languages) {
+    for (const auto& size : sizes) {
+      const std::size_t bytes = size.megabytes << 20;
+      benchmark::RegisterBenchmark(
+          (std::string("ImportAndCompile/") + language.name + size.name).c_str(),
+          [language, bytes](benchmark::State& s) {
+            importAndCompile(s, *language.profile, language.extension, language.prefix(bytes));
+          })
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(size.megabytes >= 50 ? 1 : 3);
+    }
   }
   benchmark::RegisterBenchmark("ImportAndCompile/Generated10MB", [](benchmark::State& s) {
     // Generated as an analysed text: its CR LF lines are a source as good as any.

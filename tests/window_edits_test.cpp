@@ -144,18 +144,21 @@ class SlowScanner final : public Scanner {
  private:
   LineSink& lines_;
 };
-const Scan kSlowScan{
-    .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<SlowScanner>(output); },
-    .cuttable = false,
-    .linesAreFindings = false,
-    .rules = {},
-};
-
-AnalyzerProfile slowProfile() {
+// paslex's window running a scanner of the test's own.
+template <typename TestScanner>
+AnalyzerProfile profileScanningWith() {
+  static const Scan scan{
+      .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<TestScanner>(output); },
+      .cuttable = false,
+      .linesAreFindings = false,
+      .rules = {},
+  };
   AnalyzerProfile profile = kPaslexProfile;
-  profile.scan = &kSlowScan;
+  profile.scan = &scan;
   return profile;
 }
+
+AnalyzerProfile slowProfile() { return profileScanningWith<SlowScanner>(); }
 
 // A scan that finds every "?" and every character of two bytes (a Chinese
 // one), and tells them, last first, at the end: findings that no report line
@@ -185,18 +188,7 @@ class QueryScanner final : public Scanner {
   ScanOutput output_;
   std::vector<Finding> found_;
 };
-const Scan kQueryScan{
-    .start = [](const ScanOutput& output) -> std::unique_ptr<Scanner> { return std::make_unique<QueryScanner>(output); },
-    .cuttable = false,
-    .linesAreFindings = false,
-    .rules = {},
-};
-
-AnalyzerProfile queryProfile() {
-  AnalyzerProfile profile = kPaslexProfile;
-  profile.scan = &kQueryScan;
-  return profile;
-}
+AnalyzerProfile queryProfile() { return profileScanningWith<QueryScanner>(); }
 
 // The item "精确检查" of the Results list's context menu, or null.
 QAction* preciseItemOf(TForm1& form) {

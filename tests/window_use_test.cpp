@@ -35,6 +35,28 @@
 
 namespace {
 
+// Right-clicks the editor `area`, reads the items of its context menu and
+// chooses `choice` among them, if given. The menu is modal: it is read, then
+// closed, once it shows.
+QStringList rightClick(QAbstractScrollArea* area, const QString& choice = {}) {
+  QStringList actions;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      actions << action->text();
+      if (!choice.isEmpty() && action->text() == choice) action->trigger();
+    }
+    menu->close();
+    poll.stop();
+  });
+  poll.start(10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), area->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(area->viewport(), &event);
+  return actions;
+}
+
 namespace fs = std::filesystem;
 
 // Everything a character is shown with that an import or a compile may set.
@@ -505,19 +527,7 @@ class WindowUseTest : public QObject {
     Window w(kPaslexProfile);
     TempDir dir;
     importInto(w, dir, "页.pas", Gbk("{<b>注释</b>} x := 'a&b'; begin end"));
-    // The menu is modal: it is read, then closed, once it shows.
-    QStringList actions;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      for (QAction* action : menu->actions()) actions << action->text();
-      menu->close();
-      poll.stop();
-    });
-    poll.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.form.RichEdit1->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w.form.RichEdit1->viewport(), &event);
+    const QStringList actions = rightClick(w.form.RichEdit1);
     QVERIFY2(actions.contains("导出为 HTML…"), qPrintable(actions.join(",")));
 
     w.dialogs.answer(QString::fromStdString(dir.file("page.html")));
@@ -545,21 +555,7 @@ class WindowUseTest : public QObject {
     TempDir dir;
     const std::string source = "int a = 0, b = 1;\nif (a = b) a++;\nif (a <= b) b = 2;\n";
     importInto(w, dir, "c.c", source);
-    QStringList actions;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      for (QAction* action : menu->actions()) {
-        actions << action->text();
-        if (action->text() == "精确检查") action->trigger();
-      }
-      menu->close();
-      poll.stop();
-    });
-    poll.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.form.Memo2->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w.form.Memo2->viewport(), &event);
+    const QStringList actions = rightClick(w.form.Memo2, "精确检查");
     QVERIFY2(actions.contains("精确检查"), qPrintable(actions.join(",")));
     QVERIFY(w.form.PreciseCheck->isChecked());
 

@@ -34,6 +34,7 @@ class IfScanner final : public Scanner {
     text_ = piece;
     base_ = base;
     pos_ = 0;
+    seen_ = kNothingSeen;
     resumeSkip();
     walk();
   }
@@ -85,15 +86,29 @@ class IfScanner final : public Scanner {
     }
   }
 
-  // The first position from `from` on that holds more than a step.
-  std::size_t skipSteps(std::size_t from) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+  // The first position from `from` on that holds more than a step. The bytes
+  // that may start something are found 64 at a time, and the walk goes from
+  // one to the next of them while it stays within those 64.
+  std::size_t skipSteps(std::size_t from) {
     const std::size_t last = text_.size() - 1;  // the walk never stands here
-    while (from + 4 <= last && kStepsOnly[bytes[from]] && kStepsOnly[bytes[from + 1]] &&
-           kStepsOnly[bytes[from + 2]] && kStepsOnly[bytes[from + 3]])
-      from += 4;
+    while (true) {
+      if (from < seen_ || from >= seen_ + Block64::kSize) {
+        if (from + Block64::kSize > last) break;
+        seen_ = from;
+        starts_ = startsOf(Block64(text_.data() + from));
+      }
+      const std::uint64_t ahead = starts_ >> (from - seen_);
+      if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
+      from = seen_ + Block64::kSize;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
     while (from < last && kStepsOnly[bytes[from]]) ++from;
     return from;
+  }
+
+  static std::uint64_t startsOf(const Block64& block) {
+    return block.equalTo('#') | block.equalTo('.') | block.equalTo('"') | block.equalTo('/') | block.equalTo('i') |
+           block.equalTo('I');
   }
 
   // True when the walk, standing at `at`, meets an "if" (in any case).
@@ -183,6 +198,10 @@ class IfScanner final : public Scanner {
   std::string_view text_;  // the piece being walked
   std::size_t base_ = 0;   // its offset in the whole text
   std::size_t pos_ = 0;
+  // The 64 bytes from seen_ on, and of them those that may start something.
+  static constexpr std::size_t kNothingSeen = ~std::size_t{0} - Block64::kSize;
+  std::size_t seen_ = kNothingSeen;
+  std::uint64_t starts_ = 0;
   Skip skip_ = Skip::Nothing;
   LineSink& results_;
   FindingSink& findings_;

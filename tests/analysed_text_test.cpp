@@ -3,6 +3,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "analysed_text.h"
 #include "decoding.h"
@@ -114,6 +115,27 @@ TEST(AppendSource, LongStretchesOfEachKind) {
   expectSlicesAgree(SourceEncoding::Gb18030, gb);
   expectSlicesAgree(SourceEncoding::Gb18030, std::string(5000, 'x') + std::string(5000, '\n'));
   expectSlicesAgree(SourceEncoding::Utf8, utf8);
+}
+
+TEST(AppendSource, AsciiLinesWithBreaksAtEveryPlaceOfABlock) {
+  // Mostly ASCII, taken sixteen bytes at a time: every kind of break falls at
+  // every place of a block, a CR LF across two blocks, a lone CR at a
+  // block's end, and now and then a character that is not ASCII.
+  const std::vector<std::string> pieces = {"a", "if (x = 1) y;", "abcdefghijklmno", "\n", "\n", "\r\n", "\r",
+                                           "\r\n\r\n", "\n\r", "\xD6\xD0"};
+  std::mt19937 random(16);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes;
+    const std::size_t count = 20 + random() % 400;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t piece = random() % pieces.size();
+      if (piece + 1 == pieces.size() && random() % 4 != 0) continue;  // the Chinese one more rarely
+      bytes += pieces[piece];
+    }
+    expectSlicesAgree(SourceEncoding::Gb18030, bytes);
+    expectSlicesAgree(SourceEncoding::Utf8, bytes);
+  }
 }
 
 TEST(AnalysedTextOfSource, SameAsTheReferenceForEachKindOfFile) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,4 +30,34 @@ TEST(ByteSearch, FindsTheFirstOfEitherByte) {
       }
     }
   }
+}
+
+// Blocks of 64 bytes, made of either kind of block of sixteen, mark each byte
+// as a byte-by-byte look does: every byte value at every place, beside
+// bytes that are and are not ASCII.
+template <typename Block>
+void expectBlocksMarkEachByte() {
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < Block::kSize; ++at) {
+      std::string text(Block::kSize, 'x');
+      text[at] = static_cast<char>(value);
+      text[(at + 23) % Block::kSize] = '\x80';
+      const Block block(text.data());
+      std::uint64_t equal = 0, high = 0;
+      for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == static_cast<char>(value)) equal |= std::uint64_t{1} << k;
+        if (static_cast<unsigned char>(text[k]) >= 0x80) high |= std::uint64_t{1} << k;
+      }
+      ASSERT_EQ(block.equalTo(static_cast<char>(value)), equal) << "byte " << value << " at " << at;
+      ASSERT_EQ(block.notAscii(), high) << "byte " << value << " at " << at;
+      std::string stored(Block::kSize, '\0');
+      block.storeTo(stored.data());
+      ASSERT_EQ(stored, text);
+    }
+  }
+}
+
+TEST(ByteSearch, BlocksMarkEachByte) {
+  expectBlocksMarkEachByte<BasicBlock64<WordBlock16>>();
+  expectBlocksMarkEachByte<Block64>();
 }

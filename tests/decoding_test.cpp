@@ -33,6 +33,11 @@ TEST(DetectSourceFormat, ByteOrderMarkThenUtf8ThenGb18030) {
       {"UTF-8, then a bad byte far on", "\xE4\xB8\xAD" + std::string(40, 'a') + "\xFF", SourceEncoding::Gb18030},
       {"UTF-8, then a NUL far on", "\xE4\xB8\xAD" + std::string(40, 'a') + std::string(1, '\0'), std::nullopt},
       {"a sequence broken by ASCII", "\xE4\xB8" "a", SourceEncoding::Gb18030},
+      // Past the first blocks of plain ASCII that are looked at whole.
+      {"a NUL after 150 bytes of ASCII", std::string(150, 'a') + std::string(1, '\0') + "b", std::nullopt},
+      {"UTF-8 after 150 bytes of ASCII", std::string(150, 'a') + "\xE4\xB8\xAD" + std::string(70, 'b'),
+       SourceEncoding::Utf8},
+      {"GBK after 150 bytes of ASCII", std::string(150, 'a') + "\xD6\xD0", SourceEncoding::Gb18030},
   };
   // Fed whole, and fed in two and in three pieces cut at every place: the
   // format is the same.

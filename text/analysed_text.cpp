@@ -52,11 +52,48 @@ std::size_t copyPlainAscii(std::string_view bytes, std::size_t i, PendingBytes& 
   return i;
 }
 
+// Takes ASCII bytes from i on 64 at a time, while they hold no byte that is
+// not ASCII and no CR but one followed by a LF: each lone LF becomes CR LF,
+// the rest stands. A block's last CR waits for the next block, so that a
+// break is never taken in two. Returns where it stopped, at least a block
+// before the end.
+std::size_t takeAsciiBlocks(std::string_view bytes, std::size_t i, PendingBytes& out, LineState& lines) {
+  constexpr std::size_t kBlock = Block64::kSize;
+  constexpr std::uint64_t kLastByte = std::uint64_t{1} << (kBlock - 1);
+  if (lines.afterCr) return i;  // a LF first would belong to the break before
+  const std::size_t start = i;
+  while (i + 2 * kBlock <= bytes.size()) {
+    const char* from = bytes.data() + i;
+    const Block64 block(from);
+    const std::uint64_t crs = block.equalTo('\r');
+    const std::uint64_t lineFeeds = block.equalTo('\n');
+    if ((block.notAscii() | (crs << 1 & ~lineFeeds)) != 0) break;
+    const std::size_t taken = (crs & kLastByte) != 0 ? kBlock - 1 : kBlock;
+    char* to = out.room(3 * kBlock);
+    block.storeTo(to);
+    // Each lone LF: CR LF in its place, then the rest of the block once more,
+    // a byte further on.
+    std::size_t added = 0;
+    for (std::uint64_t lone = lineFeeds & ~(crs << 1); lone != 0; lone &= lone - 1) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(lone));
+      to[at + added] = '\r';
+      to[at + added + 1] = '\n';
+      Block64(from + at + 1).storeTo(to + at + added + 2);
+      ++added;
+    }
+    out.advance(taken + added);
+    i += taken;
+  }
+  if (i > start) lines = {bytes[i - 1] != '\n', false};
+  return i;
+}
+
 // Takes the ASCII bytes from i on, up to the first byte that is not ASCII,
 // each CR LF, lone CR and lone LF as one break, as DecodeSource then append()
 // make them; returns where they end.
 std::size_t takeAsciiLines(std::string_view bytes, std::size_t i, PendingBytes& out, LineState& lines) {
   while (true) {
+    i = takeAsciiBlocks(bytes, i, out, lines);
     const std::size_t start = i;
     i = copyPlainAscii(bytes, i, out);
     if (i > start) lines = {true, false};

@@ -21,9 +21,13 @@ char16_t utf16Unit(std::string_view bytes, std::size_t i, SourceEncoding encodin
 }
 
 // The length of the start of bytes that is ASCII without a NUL, looked at
-// eight bytes at a time.
+// 64 bytes at a time, then eight.
 std::size_t PlainAsciiPrefix(std::string_view bytes) {
   std::size_t i = 0;
+  for (; i + Block64::kSize <= bytes.size(); i += Block64::kSize) {
+    const Block64 block(bytes.data() + i);
+    if ((block.notAscii() | block.equalTo('\0')) != 0) break;
+  }
   for (; i + 8 <= bytes.size(); i += 8) {
     const std::uint64_t word = LoadWord(bytes.data() + i);
     if ((word & 0x8080808080808080u) != 0 || HoldsByte(word, 0)) break;

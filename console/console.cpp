@@ -65,6 +65,7 @@ constexpr auto kQuietBatch = std::chrono::seconds(1);
 class StringOutput final : public ByteOutput {
  public:
   void write(std::string_view bytes) override { bytes_.append(bytes); }
+  bool holdsBack() const override { return true; }
   std::string& bytes() { return bytes_; }
 
  private:
@@ -123,10 +124,17 @@ class Analyst {
         colors_(colors) {}
 
   // Writes one source's report to out; stops early when `stop` is asked.
+  // When out holds back what it is given, so that nobody sees a report that
+  // a failure late in the source drops, the source's bytes are read once,
+  // their format told as they are read.
   Outcome analyse(const Source& source, ByteOutput& out, const std::stop_token& stop = {}) {
+    const bool once = out.holdsBack() && (options_.form == OutputForm::Report ||
+                                          options_.form == OutputForm::Utf8Report ||
+                                          options_.form == OutputForm::Json);
+    const SourceReader::Telling telling = once ? SourceReader::Telling::AsRead : SourceReader::Telling::Before;
     Outcome outcome;
     const std::string quoted = source.path == "-" ? Tr("standard input") : Quoted(source.name);
-    if (const Failure failure = reader_.open(source.path, kMaxSourceBytes); failure != Failure::None)
+    if (const Failure failure = reader_.open(source.path, kMaxSourceBytes, telling); failure != Failure::None)
       return fail(MessageOf(failure, quoted, reader_.cause()));
     const std::string shownName = source.path == "-" ? "<stdin>" : source.name;
     NoLines noLines;

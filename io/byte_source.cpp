@@ -103,6 +103,14 @@ ssize_t ByteSource::read(char* into, std::size_t n) {
   }
 }
 
+bool ByteSource::seek(std::uint64_t offset) {
+  if (failure_ != Failure::None) return false;
+  const off_t at = (fd_ == copy_ ? 0 : start_) + static_cast<off_t>(offset);
+  if (::lseek(fd_, at, SEEK_SET) == at) return true;
+  fail(Failure::CannotRead, describe(errno));
+  return false;
+}
+
 bool ByteSource::rewind() {
   if (failure_ != Failure::None) return false;
   if (copy_ >= 0) fd_ = copy_;

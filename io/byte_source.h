@@ -38,6 +38,8 @@ class ByteSource {
 
   // Back to the first byte.
   bool rewind();
+  // To the byte at `offset` of a source read once already.
+  bool seek(std::uint64_t offset);
 
  private:
   ssize_t fail(Failure failure, std::string cause);

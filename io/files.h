@@ -64,6 +64,9 @@ class ByteOutput {
  public:
   virtual ~ByteOutput() = default;
   virtual void write(std::string_view bytes) = 0;
+  // True when nothing written is seen before the writer is done with it,
+  // and nothing ever when it drops what it wrote.
+  virtual bool holdsBack() const { return false; }
 };
 
 // Buffered writes to an open descriptor. The first failure is kept and
@@ -136,6 +139,10 @@ class SafeFile final : public DescriptorOutput {
   bool isOpen() const { return fd_ >= 0; }
   // Completes the file and puts it in place of the target.
   bool commit();
+
+  // A file written through a temporary one holds back; one written in place
+  // (a device, a FIFO) does not.
+  bool holdsBack() const override { return isOpen() && !temporary_.empty(); }
 
   // CannotCreate or CannotWrite.
   Failure failure() const { return failure_; }

@@ -41,8 +41,19 @@ char* SourcePieces::Window::room(std::size_t count) {
 }
 
 void SourcePieces::start(ByteSource& source, SourceFormat format) {
+  detector_.reset();
+  begin(source, format);
+}
+
+void SourcePieces::startTelling(ByteSource& source, SourceFormat format) {
+  detector_.emplace();
+  begin(source, format);
+}
+
+void SourcePieces::begin(ByteSource& source, SourceFormat format) {
   source_ = &source;
-  encoding_ = format.encoding;
+  format_ = format;
+  notText_ = false;
   window_.clear();
   endOfBytes_ = false;
   read_ = 0;
@@ -59,14 +70,45 @@ bool SourcePieces::fill(std::size_t room) {
   // Where the size says the source ends, one byte is asked for, to find
   // that it does end there without making room for more.
   const std::size_t ask = read_ == source_->size() ? 1 : kChunk;
-  const ssize_t count = source_->read(window_.room(std::max(room, ask)), ask);
+  char* into = window_.room(std::max(room, ask));
+  const ssize_t count = source_->read(into, ask);
   if (count <= 0) {
     endOfBytes_ = true;
     return false;
   }
   window_.added(static_cast<std::size_t>(count));
   read_ += static_cast<std::uint64_t>(count);
+  see({into, static_cast<std::size_t>(count)});
   return true;
+}
+
+void SourcePieces::see(std::string_view bytes) {
+  if (detector_ && !detector_->feed(bytes)) notText_ = true;
+}
+
+SourceEncoding SourcePieces::encodingToBuild() {
+  if (!detector_ || !detector_->sawNonAscii()) return format_.encoding;
+  if (!detector_->settled()) tellFromTheRest();
+  if (detector_) format_.encoding = detector_->guess().value_or(format_).encoding;
+  return format_.encoding;
+}
+
+void SourcePieces::tellFromTheRest() {
+  std::string chunk(kChunk, '\0');
+  while (!notText_) {
+    const ssize_t count = source_->read(chunk.data(), chunk.size());
+    if (count <= 0) break;
+    see({chunk.data(), static_cast<std::size_t>(count)});
+  }
+  tell();
+  if (!source_->seek(read_)) endOfBytes_ = true;  // reading failed: failure() tells
+}
+
+void SourcePieces::tell() {
+  const std::optional<SourceFormat> format = detector_->finish();
+  if (format) format_ = *format;
+  else notText_ = true;
+  detector_.reset();
 }
 
 std::size_t SourcePieces::roomForTheRest() const {
@@ -78,11 +120,16 @@ bool SourcePieces::makeInto(std::string& piece) {
   if (finished_ || source_ == nullptr) return false;
   while (true) {
     if (window_.size() < kChunk) fill();
+    const SourceEncoding encoding = encodingToBuild();
+    if (notText_) {  // nothing more is built
+      finished_ = true;
+      return false;
+    }
     // A cut that decoding may take apart, near the end of what was read; with
     // none yet, more is read.
     std::size_t cut = window_.size();
     if (!endOfBytes_) {
-      cut = SliceEnd(encoding_, window_.view(), 0, cut - std::min(cut, kCutSearch));
+      cut = SliceEnd(encoding, window_.view(), 0, cut - std::min(cut, kCutSearch));
       if (cut == window_.size()) {
         fill(window_.size() >= kLongStretch ? roomForTheRest() : 0);
         continue;
@@ -90,7 +137,7 @@ bool SourcePieces::makeInto(std::string& piece) {
     }
     if (builder_.text().size() + cut >= kLongStretch)  // a line that goes on
       builder_.reserve(builder_.text().size() + window_.size() + roomForTheRest() + 2);
-    builder_.appendSource(encoding_, window_.view().substr(0, cut));
+    builder_.appendSource(encoding, window_.view().substr(0, cut));
     window_.consume(cut);
     // Whole lines go on as a piece; the line still open waits.
     const std::string_view text = builder_.text();
@@ -106,6 +153,8 @@ bool SourcePieces::makeInto(std::string& piece) {
     if (endOfBytes_ && window_.size() == 0) break;
   }
   finished_ = true;
+  if (detector_) tell();
+  if (notText_) return false;
   piece = builder_.finish();
   return !piece.empty();
 }

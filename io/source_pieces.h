@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +23,21 @@ class SourcePieces final : public PieceMaker {
   // Starts on the bytes of `source` from its first, in `format`, whose
   // byte-order mark is passed over. The source outlives the building.
   void start(ByteSource& source, SourceFormat format);
+  // Starts on the bytes of `source` from its first, telling their format as
+  // they are read, so that they are read once: each stretch is built in the
+  // format that the bytes read so far have, `format`'s byte-order mark (told
+  // from the first bytes) passed over. What was built is only sure once
+  // told() says so, after the last piece.
+  void startTelling(ByteSource& source, SourceFormat format);
 
   bool makeInto(std::string& piece) override;
+
+  // True when the format was told as the bytes were read and a byte showed
+  // they are no text: no piece holds it, and none follows.
+  bool notText() const { return notText_.load(std::memory_order_relaxed); }
+  // The format of the bytes: as started with; when it is told as they are
+  // read, as told once the last piece is made.
+  SourceFormat format() const { return format_; }
 
  private:
   // Bytes read and not yet used, never filled with zeros first.
@@ -48,8 +63,24 @@ class SourcePieces final : public PieceMaker {
   // bound: room worth making for a stretch that goes on.
   std::size_t roomForTheRest() const;
 
+  void begin(ByteSource& source, SourceFormat format);
+  // The encoding the next stretch is built in. When the format is told as
+  // the bytes are read, a stretch is built only in the format they will
+  // have: while every byte read is ASCII, any; once the bytes read settle
+  // it, theirs; when what they are is not yet settled (UTF-8 so far), the
+  // rest of the bytes are read on to tell it, and then read again from
+  // where they were.
+  SourceEncoding encodingToBuild();
+  // Reads the rest of the bytes through the detector, and goes back.
+  void tellFromTheRest();
+  void tell();
+  // Sees the bytes read, when the format is told as they are read.
+  void see(std::string_view bytes);
+
   ByteSource* source_ = nullptr;
-  SourceEncoding encoding_ = SourceEncoding::Gb18030;
+  SourceFormat format_{SourceEncoding::Gb18030, 0};
+  std::optional<FormatDetector> detector_;  // while the format is told as the bytes are read
+  std::atomic<bool> notText_ = false;        // read while the pieces are made on another thread
   Window window_;
   bool endOfBytes_ = false;
   std::uint64_t read_ = 0;    // bytes read since the start

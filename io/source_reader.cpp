@@ -21,18 +21,31 @@ Failure SourceReader::fail(Failure failure, std::string cause) {
   return failure;
 }
 
-Failure SourceReader::open(const std::string& path, std::uint64_t maxBytes) {
+Failure SourceReader::open(const std::string& path, std::uint64_t maxBytes, Telling telling) {
   ahead_.stop();
   from_ = nullptr;
   whole_.reset();
   cause_.clear();
   format_ = {SourceEncoding::Gb18030, 0};
+  telling_ = false;
   bytes_ = std::make_unique<ByteSource>(path, maxBytes);
   if (bytes_->failure() != Failure::None) return fail(bytes_->failure(), bytes_->cause());
-  if (const Failure failure = detect(); failure != Failure::None) return failure;
-  if (whole_) return Failure::None;
+  // Standard input, which is kept as it is read the first time, has its
+  // format told first.
+  const bool once = telling == Telling::AsRead && path != "-";
+  const std::optional<SourceFormat> start = once ? formatToTellAsRead() : std::nullopt;
+  if (bytes_->failure() != Failure::None) return fail(bytes_->failure(), bytes_->cause());
+  if (start) {
+    telling_ = true;
+    format_ = *start;
+  } else {
+    if (once && !bytes_->rewind()) return fail(bytes_->failure(), bytes_->cause());
+    if (const Failure failure = detect(); failure != Failure::None) return failure;
+    if (whole_) return Failure::None;
+  }
   if (!bytes_->rewind()) return fail(bytes_->failure(), bytes_->cause());
-  pieces_.start(*bytes_, format_);
+  if (telling_) pieces_.startTelling(*bytes_, format_);
+  else pieces_.start(*bytes_, format_);
   if (bytes_->size() >= kAheadBytes) {
     ahead_.start(pieces_);
     from_ = &ahead_;
@@ -76,16 +89,39 @@ Failure SourceReader::detect() {
   return Failure::None;
 }
 
+std::optional<SourceFormat> SourceReader::formatToTellAsRead() {
+  // Enough bytes for a byte-order mark and for rich text to be told.
+  char first[8];
+  std::size_t got = 0;
+  while (got < sizeof first) {
+    const ssize_t count = bytes_->read(first + got, sizeof first - got);
+    if (count <= 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  const std::string_view start(first, got);
+  if (got < sizeof first || LooksLikeRtf(start)) return std::nullopt;
+  const std::optional<SourceFormat> format = DetectSourceFormat(start);
+  if (!format || format->encoding == SourceEncoding::Utf16LE || format->encoding == SourceEncoding::Utf16BE)
+    return std::nullopt;
+  return format;
+}
+
 std::string_view SourceReader::next() {
   if (whole_) {
     held_ = std::move(*whole_);
     whole_.reset();
     return held_;
   }
-  return from_ ? from_->next() : std::string_view();
+  if (from_ == nullptr) return {};
+  const std::string_view piece = from_->next();
+  if (piece.empty() && telling_) format_ = pieces_.format();  // the pieces are made: the format is told
+  return piece;
 }
 
-Failure SourceReader::failure() const { return bytes_ ? bytes_->failure() : Failure::None; }
+Failure SourceReader::failure() const {
+  if (bytes_ && bytes_->failure() != Failure::None) return bytes_->failure();
+  return telling_ && pieces_.notText() ? Failure::NotText : Failure::None;
+}
 
 std::string SourceReader::readRest() {
   std::string text;

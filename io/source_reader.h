@@ -19,8 +19,10 @@
 //
 // The bytes are read through once to tell their format (FormatDetector),
 // then again to build the text (SourcePieces); a large source is built on a
-// thread of its own, a piece ahead of the reader (ReadAhead). Rich text,
-// whose reader takes a whole file, is read whole and handed on as one piece.
+// thread of its own, a piece ahead of the reader (ReadAhead). A reader whose
+// results can be taken back may have a file's bytes read once instead, the
+// format told as they are read. Rich text, whose reader takes a whole file,
+// is read whole and handed on as one piece.
 class SourceReader final : public TextPieces {
  public:
   SourceReader() = default;
@@ -28,14 +30,24 @@ class SourceReader final : public TextPieces {
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
 
+  // When the format is told: before the first piece (Before), or, for a
+  // file, as its bytes are read for the pieces (AsRead), which reads them
+  // once where they settle their format as they go (plain ASCII, GBK). Then
+  // a byte that shows they are no text may come after pieces were handed on:
+  // failure() says NotText at the end, and what was made of them is to be
+  // dropped.
+  enum class Telling : std::uint8_t { Before, AsRead };
+
   // Opens a source ("-" for standard input) of at most maxBytes and tells
-  // its format. None when the pieces may follow; else CannotOpen,
-  // CannotRead or NotText, and cause() says why.
-  Failure open(const std::string& path, std::uint64_t maxBytes);
+  // its format, or starts to. None when the pieces may follow; else
+  // CannotOpen, CannotRead or NotText, and cause() says why.
+  Failure open(const std::string& path, std::uint64_t maxBytes, Telling telling = Telling::Before);
+
   const std::string& cause() const { return cause_; }
 
   // How the source's bytes are encoded; rich text counts as its text in
-  // UTF-8.
+  // UTF-8. When the format is told as the bytes are read, sure once the last
+  // piece was handed on.
   SourceEncoding encoding() const { return format_.encoding; }
 
   // The next piece of the analysed text; empty after the last.
@@ -58,6 +70,10 @@ class SourceReader final : public TextPieces {
   // Reads the bytes through: rich text whole into whole_, any other source's
   // format told.
   Failure detect();
+  // The format of a file's first bytes, when they are no rich text and the
+  // rest of the bytes can be told as they are read; std::nullopt for the
+  // other sources, and when reading fails.
+  std::optional<SourceFormat> formatToTellAsRead();
 
   std::unique_ptr<ByteSource> bytes_;
   std::string cause_;
@@ -68,4 +84,5 @@ class SourceReader final : public TextPieces {
   MadeOnDemand onDemand_;
   ReadAhead ahead_;
   TextPieces* from_ = nullptr;  // onDemand_ or ahead_
+  bool telling_ = false;        // the format is told as the bytes are read
 };

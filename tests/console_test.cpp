@@ -120,6 +120,11 @@ TEST(ConsoleTools, InputErrors) {
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   WriteFileBytes(dir.file("binary"), std::string("MZ\0\0", 4));
   WriteFileBytes(dir.file("utf16.pas"), std::string("x\0:\0=\0\x31\0", 8));  // UTF-16 without a mark
+  // Text for longer than a read, then a NUL: refused as well, though it is
+  // read once for a report that goes to a file.
+  std::string lateNul;
+  while (lateNul.size() < (std::size_t{600} << 10)) lateNul += "x := 1;\n";
+  WriteFileBytes(dir.file("late-nul.pas"), lateNul + std::string(1, '\0'));
   fs::create_symlink(dir.file("loop2"), dir.file("loop1"));
   fs::create_symlink(dir.file("loop1"), dir.file("loop2"));
   {
@@ -143,6 +148,8 @@ TEST(ConsoleTools, InputErrors) {
       {"binary", dir.file("binary"), "'" + dir.file("binary") + "' is not a text file: it holds NUL bytes"},
       {"UTF-16 without a mark", dir.file("utf16.pas"),
        "'" + dir.file("utf16.pas") + "' is not a text file: it holds NUL bytes"},
+      {"a NUL after text", dir.file("late-nul.pas"),
+       "'" + dir.file("late-nul.pas") + "' is not a text file: it holds NUL bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

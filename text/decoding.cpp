@@ -138,6 +138,7 @@ void FormatDetector::feedBody(std::string_view bytes) {
   // looked for at once, eight bytes at a time.
   const std::size_t plain = PlainAsciiPrefix(bytes);
   if (plain == bytes.size() && unfinished_.empty()) return;
+  nonAscii_ = true;
   if (std::memchr(bytes.data() + plain, 0, bytes.size() - plain) != nullptr) {
     notText_ = true;
     return;
@@ -193,6 +194,17 @@ std::optional<SourceFormat> FormatDetector::finish() {
   }
   if (notText_) return std::nullopt;
   if (phase_ == Phase::Other && format_.bomLength == 0 && utf8Valid_ && unfinished_.empty() && multibyte_)
+    return SourceFormat{SourceEncoding::Utf8, 0};
+  return format_;
+}
+
+bool FormatDetector::sawNonAscii() const {
+  return nonAscii_ || std::any_of(start_.begin(), start_.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::optional<SourceFormat> FormatDetector::guess() const {
+  if (notText_) return std::nullopt;
+  if (phase_ == Phase::Other && format_.bomLength == 0 && utf8Valid_ && multibyte_)
     return SourceFormat{SourceEncoding::Utf8, 0};
   return format_;
 }

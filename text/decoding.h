@@ -35,6 +35,17 @@ class FormatDetector {
   bool feed(std::string_view bytes);
   // The format of all the bytes fed, or std::nullopt when they are no text.
   std::optional<SourceFormat> finish();
+  // The format the bytes fed so far have, were they all: what may be built on
+  // before the rest is seen, for finish() to confirm; std::nullopt once they
+  // are known to be no text.
+  std::optional<SourceFormat> guess() const;
+  // True once a byte fed after the byte-order mark was not ASCII (or may
+  // have been, while the mark is not yet told).
+  bool sawNonAscii() const;
+  // True when the bytes fed so far settle the format, whatever follows, but
+  // for a byte that shows they are no text: they have a byte-order mark, or
+  // are no UTF-8.
+  bool settled() const { return format_.bomLength != 0 || !utf8Valid_; }
 
  private:
   enum class Phase : std::uint8_t { Start, Utf16, Other };
@@ -49,6 +60,7 @@ class FormatDetector {
   char firstHalf_ = 0;        // and this was it
   bool utf8Valid_ = true;     // every sequence so far is valid UTF-8
   bool multibyte_ = false;    // and one of them is longer than a byte
+  bool nonAscii_ = false;     // a byte fed was not ASCII
   std::string unfinished_;    // a UTF-8 sequence that the bytes fed last cut off
 };
 

@@ -54,9 +54,28 @@ compare() {  # tool file args...
   fi
 }
 
+# A report written to a file is made as its source is read once: the same
+# bytes as on standard output.
+compare_file() {  # tool file args...
+  local tool=$1 file=$2
+  shift 2
+  local name
+  name="$tool $* -o FILE $(basename "$file")"
+  "$old/apps/$tool" "$@" "$file" >"$out/old" 2>"$out/old.err" || true
+  "$new/apps/$tool" "$@" -o "$out/new" "$file" 2>"$out/new.err" || true
+  if cmp -s "$out/old" "$out/new" && cmp -s "$out/old.err" "$out/new.err"; then
+    echo "same      $name ($(stat -c %s "$out/new") bytes)"
+  else
+    echo "DIFFERENT $name"
+    status=1
+  fi
+}
+
 for form in "" --utf8 --json; do
   compare paslex-cli "$pascal" $form
   compare ceqcheck-cli "$c" $form
+  compare_file paslex-cli "$pascal" $form
+  compare_file ceqcheck-cli "$c" $form
 done
 compare ceqcheck-cli "$c" --diagnostics
 compare paslex-cli "$tmp/compare-prefix.pas" --html

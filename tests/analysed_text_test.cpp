@@ -305,6 +305,15 @@ TEST(HoldsOnlyLineBreaks, SourcesWithoutCharacters) {
   EXPECT_FALSE(HoldsOnlyLineBreaks("ab\r\n"));
   EXPECT_FALSE(HoldsOnlyLineBreaks(" \r\n"));
   EXPECT_FALSE(HoldsOnlyLineBreaks("\r\n\t\r\n"));
+  // Long ones, looked at 64 bytes at a time: one other byte anywhere.
+  std::string breaks;
+  for (int i = 0; i < 100; ++i) breaks += "\r\n";
+  EXPECT_TRUE(HoldsOnlyLineBreaks(breaks));
+  for (std::size_t at = 0; at < breaks.size(); ++at) {
+    std::string other = breaks;
+    other[at] = at % 2 == 0 ? 'x' : '\0';
+    EXPECT_FALSE(HoldsOnlyLineBreaks(other)) << "at " << at;
+  }
 }
 
 }  // namespace

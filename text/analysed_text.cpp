@@ -359,5 +359,12 @@ std::optional<std::string> AnalysedTextOfSource(std::string_view bytes) {
 }
 
 bool HoldsOnlyLineBreaks(std::string_view analysedText) {
-  return analysedText.find_first_not_of("\r\n") == std::string_view::npos;
+  std::size_t i = 0;
+  for (; i + Block64::kSize <= analysedText.size(); i += Block64::kSize) {
+    const Block64 block(analysedText.data() + i);
+    if ((block.equalTo('\r') | block.equalTo('\n')) != ~std::uint64_t{0}) return false;
+  }
+  for (; i < analysedText.size(); ++i)
+    if (analysedText[i] != '\r' && analysedText[i] != '\n') return false;
+  return true;
 }

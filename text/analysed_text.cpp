@@ -108,6 +108,20 @@ std::size_t takeAsciiLines(std::string_view bytes, std::size_t i, PendingBytes& 
   }
 }
 
+// Passes over the two-byte sequences from i on that stand as they are in an
+// analysed text; returns where they end: at a sequence of another shape, or
+// one that does not stand.
+std::size_t passTwoByteSequences(const Gb18030Table& table, std::string_view bytes, std::size_t i) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (; i + 1 < bytes.size(); i += 2) {
+    const unsigned char lead = b[i];
+    const unsigned char trail = b[i + 1];
+    if (lead < 0x81 || lead == 0xFF || trail < 0x40 || trail == 0x7F || trail == 0xFF) break;
+    if (!table.twoByte(lead, trail).passes) break;
+  }
+  return i;
+}
+
 // Makes every CR LF and lone CR of decoded text one '\n', as DecodeSource
 // does. The text goes on from a piece of the same slice that ended with a CR
 // when afterCr, which then learns whether this text does.
@@ -246,6 +260,8 @@ void AnalysedTextBuilder::appendGb18030Source(std::string_view bytes) {
     // character, that character is encoded at once.
     const std::size_t start = i;
     while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      i = passTwoByteSequences(*table, bytes, i);  // GBK's, the most common
+      if (i == bytes.size() || static_cast<unsigned char>(bytes[i]) < 0x80) break;
       const std::size_t length = Gb18030SequenceLength(bytes, i);
       if (!table->sequence(bytes.data() + i, length).passes) break;
       i += length;

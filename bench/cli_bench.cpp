@@ -192,12 +192,17 @@ struct Pair {
 Pair inTurn(const std::vector<std::string>& first, const std::vector<std::string>& second, int runs) {
   std::vector<double> firsts, seconds;
   Pair pair;
-  for (int run = 0; run < runs; ++run) {
+  // Each command writes its reports afresh, as in console().
+  const auto clear = [] {
     fs::remove_all(scratch() / "out");
     fs::remove(scratch() / "report.txt");
+  };
+  for (int run = 0; run < runs; ++run) {
+    clear();
     const Run a = launcher->run(first);
     if (a.status != 0 && a.status != 1) return {};
     firsts.push_back(a.seconds);
+    clear();
     const Run b = launcher->run(second);
     if (b.status != 0) return {};
     seconds.push_back(b.seconds);

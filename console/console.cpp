@@ -237,6 +237,16 @@ class Analyst {
   SourceReader reader_;
 };
 
+// What a thread that analyses sources keeps from one to the next: its
+// analyst, the folder it made last, and the memory of the report it holds
+// (taken from the system afresh for each source, it costs a fault for every
+// page, and two threads that give memory back slow each other down).
+struct Worker {
+  Analyst analyst;
+  fs::path lastFolder = {};
+  StringOutput report = {};
+};
+
 class Console {
  public:
   Console(const AnalyzerProfile& profile, Options options) : profile_(profile), options_(std::move(options)) {
@@ -346,10 +356,9 @@ class Console {
     };
     started_ = std::chrono::steady_clock::now();
     if (workers == 1) {
-      Analyst analyst = makeAnalyst();
-      fs::path lastFolder;
+      Worker worker{makeAnalyst()};
       for (std::size_t i = 0; i < count; ++i) {
-        outcomes_[i] = work(analyst, i, lastFolder);
+        outcomes_[i] = work(worker, i);
         if (!tell(i)) break;
       }
     } else {
@@ -359,13 +368,12 @@ class Console {
       std::vector<std::thread> threads;
       for (std::size_t w = 0; w < workers; ++w)
         threads.emplace_back([this, waiting, count, &order] {
-          Analyst analyst = makeAnalyst();
-          fs::path lastFolder;
+          Worker worker{makeAnalyst()};
           while (true) {
             const std::size_t taken = next_.fetch_add(1);
             if (taken >= count || stop_.stop_requested()) return;
             const std::size_t i = order[taken];
-            Outcome outcome = work(analyst, i, lastFolder);
+            Outcome outcome = work(worker, i);
             std::unique_lock lock(mutex_);
             room_.wait(lock, [&] { return i < told_ + waiting || stop_.stop_requested(); });
             outcomes_[i] = std::move(outcome);
@@ -410,10 +418,12 @@ class Console {
   }
 
   // Analyses source i: into its file in the folder, or into memory.
-  Outcome work(Analyst& analyst, std::size_t i, fs::path& lastFolder) {
+  Outcome work(Worker& worker, std::size_t i) {
+    Analyst& analyst = worker.analyst;
     const Source& source = list_.sources[i];
+    StringOutput& out = worker.report;
+    out.bytes().clear();
     if (!toFolder_) {
-      StringOutput out;
       Outcome outcome = analyst.analyse(source, out);
       std::string extra = std::move(outcome.extra);
       outcome.extra.clear();
@@ -439,10 +449,10 @@ class Console {
     // to its file as it is made.
     const auto makeFolder = [&] {
       const fs::path folder = fs::path(target).parent_path();
-      if (folder == lastFolder) return;
+      if (folder == worker.lastFolder) return;
       std::error_code error;
       fs::create_directories(folder, error);
-      lastFolder = folder;
+      worker.lastFolder = folder;
     };
     // Many reports: each takes its place whole, without waiting for the disk
     // to hold it first, as a compiler writes its many outputs.
@@ -450,7 +460,6 @@ class Console {
     std::error_code sizeError;
     const bool small = source.path == "-" || fs::file_size(source.path, sizeError) < kReportMadeFirst || sizeError;
     if (small) {
-      StringOutput out;
       Outcome outcome = analyst.analyse(source, out);
       if (!outcome.keep) return outcome;
       makeFolder();

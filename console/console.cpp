@@ -342,7 +342,10 @@ class Console {
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min<std::size_t>(jobs, count);
     outcomes_.assign(count, std::nullopt);
-    if (toFolder_) takeReportNames();
+    if (toFolder_) {
+      takeReportNames();
+      takeSourceSizes();
+    }
     std::optional<SarifLog> sarif;
     if (options_.form == OutputForm::Sarif) sarif.emplace(out, sarif_);
     const auto tell = [&](std::size_t i) {
@@ -407,14 +410,21 @@ class Console {
     std::vector<std::size_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = i;
     if (!toFolder_) return order;
-    std::vector<std::uintmax_t> sizes(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
+    const auto size = [&](std::size_t i) { return sourceSizes_[i].value_or(0); };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+    return order;
+  }
+
+  // The size of each source file, looked up once for a batch that goes to a
+  // folder; std::nullopt for standard input and where it cannot be had.
+  void takeSourceSizes() {
+    sourceSizes_.assign(list_.sources.size(), std::nullopt);
+    for (std::size_t i = 0; i < list_.sources.size(); ++i) {
+      if (list_.sources[i].path == "-") continue;
       std::error_code error;
       const std::uintmax_t size = fs::file_size(list_.sources[i].path, error);
-      if (!error) sizes[i] = size;
+      if (!error) sourceSizes_[i] = size;
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    return order;
   }
 
   // Analyses source i: into its file in the folder, or into memory.
@@ -457,8 +467,7 @@ class Console {
     // Many reports: each takes its place whole, without waiting for the disk
     // to hold it first, as a compiler writes its many outputs.
     const SafeFile::Sync sync = list_.several ? SafeFile::Sync::No : SafeFile::Sync::BeforeReplacing;
-    std::error_code sizeError;
-    const bool small = source.path == "-" || fs::file_size(source.path, sizeError) < kReportMadeFirst || sizeError;
+    const bool small = !sourceSizes_[i] || *sourceSizes_[i] < kReportMadeFirst;
     if (small) {
       Outcome outcome = analyst.analyse(source, out);
       if (!outcome.keep) return outcome;
@@ -509,10 +518,12 @@ class Console {
   // How far a batch has come, on a terminal, once it takes longer than a
   // second: "paslex-cli: 120/4893".
   void showProgress(std::size_t done, std::size_t count) {
-    if (count < 2 || ::isatty(STDERR_FILENO) != 1) return;
+    if (count < 2) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - started_ < kQuietBatch || (progressShown_ && now - lastProgress_ < std::chrono::milliseconds(100)))
       return;
+    if (!errorsTerminal_) errorsTerminal_ = ::isatty(STDERR_FILENO) == 1;  // asked once
+    if (!*errorsTerminal_) return;
     lastProgress_ = now;
     progressShown_ = true;
     std::fprintf(stderr, "\r%s: %s\033[K", profile_.consoleName.data(),
@@ -586,6 +597,8 @@ class Console {
   DescriptorOutput stdout_{STDOUT_FILENO};
   std::chrono::steady_clock::time_point started_, lastProgress_;
   bool progressShown_ = false;
+  std::optional<bool> errorsTerminal_;  // standard error is a terminal
+  std::vector<std::optional<std::uintmax_t>> sourceSizes_;  // of a batch that goes to a folder
 
   // Shared with the workers.
   std::vector<std::optional<Outcome>> outcomes_;

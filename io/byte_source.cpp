@@ -103,6 +103,19 @@ ssize_t ByteSource::read(char* into, std::size_t n) {
   }
 }
 
+ssize_t ByteSource::peek(char* into, std::size_t n) {
+  if (failure_ != Failure::None || !file_) return -1;
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t count = ::pread(fd_, into + got, n - got, start_ + static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return fail(Failure::CannotRead, describe(errno));
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 bool ByteSource::seek(std::uint64_t offset) {
   if (failure_ != Failure::None) return false;
   const off_t at = (fd_ == copy_ ? 0 : start_) + static_cast<off_t>(offset);

@@ -40,6 +40,10 @@ class ByteSource {
   bool rewind();
   // To the byte at `offset` of a source read once already.
   bool seek(std::uint64_t offset);
+  // Reads up to n bytes from the first of a named file into `into`, leaving
+  // where reading goes on as it was: their count, -1 when reading failed or
+  // the source is standard input.
+  ssize_t peek(char* into, std::size_t n);
 
  private:
   ssize_t fail(Failure failure, std::string cause);

@@ -278,14 +278,15 @@ void DescriptorOutput::writeThrough(std::string_view bytes) {
 SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1), sync_(sync), target_(target) {
   // Write through a symbolic link to the file it names.
   struct stat status {};
-  if (::lstat(target_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+  const bool exists = ::lstat(target_.c_str(), &status) == 0;  // most targets are new: one look tells
+  if (exists && S_ISLNK(status.st_mode)) {
     if (char* resolved = ::realpath(target_.c_str(), nullptr)) {
       target_ = resolved;
       std::free(resolved);
     }
   }
   mode_t mode = newFileMode();
-  if (::stat(target_.c_str(), &status) == 0) {
+  if (exists && ::stat(target_.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       fail(Failure::CannotCreate, EISDIR);
       return;

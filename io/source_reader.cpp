@@ -38,14 +38,13 @@ Failure SourceReader::open(const std::string& path, std::uint64_t maxBytes, Tell
   if (start) {
     telling_ = true;
     format_ = *start;
+    pieces_.startTelling(*bytes_, format_);
   } else {
-    if (once && !bytes_->rewind()) return fail(bytes_->failure(), bytes_->cause());
     if (const Failure failure = detect(); failure != Failure::None) return failure;
     if (whole_) return Failure::None;
+    if (!bytes_->rewind()) return fail(bytes_->failure(), bytes_->cause());
+    pieces_.start(*bytes_, format_);
   }
-  if (!bytes_->rewind()) return fail(bytes_->failure(), bytes_->cause());
-  if (telling_) pieces_.startTelling(*bytes_, format_);
-  else pieces_.start(*bytes_, format_);
   if (bytes_->size() >= kAheadBytes) {
     ahead_.start(pieces_);
     from_ = &ahead_;
@@ -92,14 +91,10 @@ Failure SourceReader::detect() {
 std::optional<SourceFormat> SourceReader::formatToTellAsRead() {
   // Enough bytes for a byte-order mark and for rich text to be told.
   char first[8];
-  std::size_t got = 0;
-  while (got < sizeof first) {
-    const ssize_t count = bytes_->read(first + got, sizeof first - got);
-    if (count <= 0) break;
-    got += static_cast<std::size_t>(count);
-  }
-  const std::string_view start(first, got);
-  if (got < sizeof first || LooksLikeRtf(start)) return std::nullopt;
+  const ssize_t got = bytes_->peek(first, sizeof first);
+  if (got < static_cast<ssize_t>(sizeof first)) return std::nullopt;
+  const std::string_view start(first, sizeof first);
+  if (LooksLikeRtf(start)) return std::nullopt;
   const std::optional<SourceFormat> format = DetectSourceFormat(start);
   if (!format || format->encoding == SourceEncoding::Utf16LE || format->encoding == SourceEncoding::Utf16BE)
     return std::nullopt;

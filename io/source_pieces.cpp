@@ -94,11 +94,11 @@ SourceEncoding SourcePieces::encodingToBuild() {
 }
 
 void SourcePieces::tellFromTheRest() {
-  std::string chunk(kChunk, '\0');
+  const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   while (!notText_) {
-    const ssize_t count = source_->read(chunk.data(), chunk.size());
+    const ssize_t count = source_->read(chunk.get(), kChunk);
     if (count <= 0) break;
-    see({chunk.data(), static_cast<std::size_t>(count)});
+    see({chunk.get(), static_cast<std::size_t>(count)});
   }
   tell();
   if (!source_->seek(read_)) endOfBytes_ = true;  // reading failed: failure() tells

@@ -24,10 +24,10 @@ class SourcePieces final : public PieceMaker {
   // byte-order mark is passed over. The source outlives the building.
   void start(ByteSource& source, SourceFormat format);
   // Starts on the bytes of `source` from its first, telling their format as
-  // they are read, so that they are read once: each stretch is built in the
-  // format that the bytes read so far have, `format`'s byte-order mark (told
-  // from the first bytes) passed over. What was built is only sure once
-  // told() says so, after the last piece.
+  // they are read, so that they are read once where they settle it on the
+  // way; `format`'s byte-order mark (told from the first bytes) is passed
+  // over. A byte that shows they are no text may come after pieces were
+  // made: notText() says so, and no more pieces follow.
   void startTelling(ByteSource& source, SourceFormat format);
 
   bool makeInto(std::string& piece) override;

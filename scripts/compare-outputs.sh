@@ -39,13 +39,21 @@ head -c 20000000 "$c" | sed '$d' >"$tmp/compare-prefix.c"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
-compare() {  # tool file args...
-  local tool=$1 file=$2
-  shift 2
-  local name
-  name="$tool $* $(basename "$file")"
+# Runs the old build on a file to standard output, the new one to standard
+# output or, when to_file is 1, to a file with -o (a report written to a
+# file is made as its source is read once), and compares what they wrote.
+compare_as() {  # to_file tool file args...
+  local to_file=$1 tool=$2 file=$3
+  shift 3
+  local name="$tool $*"
+  [ "$to_file" = 1 ] && name+=" -o FILE"
+  name+=" $(basename "$file")"
   "$old/apps/$tool" "$@" "$file" >"$out/old" 2>"$out/old.err" || true
-  "$new/apps/$tool" "$@" "$file" >"$out/new" 2>"$out/new.err" || true
+  if [ "$to_file" = 1 ]; then
+    "$new/apps/$tool" "$@" -o "$out/new" "$file" 2>"$out/new.err" || true
+  else
+    "$new/apps/$tool" "$@" "$file" >"$out/new" 2>"$out/new.err" || true
+  fi
   if cmp -s "$out/old" "$out/new" && cmp -s "$out/old.err" "$out/new.err"; then
     echo "same      $name ($(stat -c %s "$out/new") bytes)"
   else
@@ -53,23 +61,8 @@ compare() {  # tool file args...
     status=1
   fi
 }
-
-# A report written to a file is made as its source is read once: the same
-# bytes as on standard output.
-compare_file() {  # tool file args...
-  local tool=$1 file=$2
-  shift 2
-  local name
-  name="$tool $* -o FILE $(basename "$file")"
-  "$old/apps/$tool" "$@" "$file" >"$out/old" 2>"$out/old.err" || true
-  "$new/apps/$tool" "$@" -o "$out/new" "$file" 2>"$out/new.err" || true
-  if cmp -s "$out/old" "$out/new" && cmp -s "$out/old.err" "$out/new.err"; then
-    echo "same      $name ($(stat -c %s "$out/new") bytes)"
-  else
-    echo "DIFFERENT $name"
-    status=1
-  fi
-}
+compare() { compare_as 0 "$@"; }
+compare_file() { compare_as 1 "$@"; }
 
 for form in "" --utf8 --json; do
   compare paslex-cli "$pascal" $form

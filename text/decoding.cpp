@@ -199,7 +199,8 @@ std::optional<SourceFormat> FormatDetector::finish() {
 }
 
 bool FormatDetector::sawNonAscii() const {
-  return nonAscii_ || std::any_of(start_.begin(), start_.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const auto notAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  return nonAscii_ || std::any_of(start_.begin(), start_.end(), notAscii);
 }
 
 std::optional<SourceFormat> FormatDetector::guess() const {

@@ -19,9 +19,9 @@
 //
 // The bytes are read through once to tell their format (FormatDetector),
 // then again to build the text (SourcePieces); a large source is built on a
-// thread of its own, a piece ahead of the reader (ReadAhead). A reader whose
-// results can be taken back may have a file's bytes read once instead, the
-// format told as they are read. Rich text, whose reader takes a whole file,
+// thread of its own, a piece ahead of the reader (ReadAhead). A reader that
+// holds back what it makes of a file until the end may have its bytes read
+// once instead, the format told as they are read. Rich text, whose reader takes a whole file,
 // is read whole and handed on as one piece.
 class SourceReader final : public TextPieces {
  public:
@@ -53,7 +53,9 @@ class SourceReader final : public TextPieces {
   // The next piece of the analysed text; empty after the last.
   std::string_view next() override;
 
-  // Failure::None, or how reading failed after the source was opened.
+  // Failure::None, or how reading failed after the source was opened; or
+  // NotText, when the format told as the bytes were read showed they are
+  // no text.
   Failure failure() const;
 
   // The whole analysed text, from here to its end.

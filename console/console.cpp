@@ -343,8 +343,8 @@ class Console {
     const std::size_t workers = std::min<std::size_t>(jobs, count);
     outcomes_.assign(count, std::nullopt);
     if (toFolder_) {
+      takeSourceFiles();
       takeReportNames();
-      takeSourceSizes();
     }
     std::optional<SarifLog> sarif;
     if (options_.form == OutputForm::Sarif) sarif.emplace(out, sarif_);
@@ -415,15 +415,18 @@ class Console {
     return order;
   }
 
-  // The size of each source file, looked up once for a batch that goes to a
-  // folder; std::nullopt for standard input and where it cannot be had.
-  void takeSourceSizes() {
+  // Each source's file and its size, looked up once for a batch that goes to
+  // a folder: for work() to see that no report replaces a source, and for
+  // the order and the choice of the reports made in memory first. The size
+  // is std::nullopt for standard input and where it cannot be had.
+  void takeSourceFiles() {
     sourceSizes_.assign(list_.sources.size(), std::nullopt);
     for (std::size_t i = 0; i < list_.sources.size(); ++i) {
       if (list_.sources[i].path == "-") continue;
-      std::error_code error;
-      const std::uintmax_t size = fs::file_size(list_.sources[i].path, error);
-      if (!error) sourceSizes_[i] = size;
+      if (const std::optional<FileStatus> status = StatusOf(list_.sources[i].path)) {
+        sourceFiles_.try_emplace(status->identity, i);
+        sourceSizes_[i] = status->size;
+      }
     }
   }
 
@@ -487,16 +490,11 @@ class Console {
   }
 
   // Where each source's report goes in the folder: two reports never land on
-  // one path. The files of the sources are learnt, for work() to see that no
-  // report replaces one.
+  // one path.
   void takeReportNames() {
     std::set<std::string> taken;
     reportNames_.assign(list_.sources.size(), std::nullopt);
     reportClash_.assign(list_.sources.size(), {});
-    for (std::size_t i = 0; i < list_.sources.size(); ++i)
-      if (list_.sources[i].path != "-")
-        if (const std::optional<FileIdentity> identity = IdentityOf(list_.sources[i].path))
-          sourceFiles_.try_emplace(*identity, i);
     const fs::path folder(*options_.output);
     for (std::size_t i = 0; i < list_.sources.size(); ++i) {
       const Source& source = list_.sources[i];
@@ -598,7 +596,7 @@ class Console {
   std::chrono::steady_clock::time_point started_, lastProgress_;
   bool progressShown_ = false;
   std::optional<bool> errorsTerminal_;  // standard error is a terminal
-  std::vector<std::optional<std::uintmax_t>> sourceSizes_;  // of a batch that goes to a folder
+  std::vector<std::optional<std::uint64_t>> sourceSizes_;  // of a batch that goes to a folder
 
   // Shared with the workers.
   std::vector<std::optional<Outcome>> outcomes_;

@@ -155,10 +155,16 @@ SourceFile ReadSourceFile(const std::string& path, std::uint64_t maxBytes) {
   return readToEnd(file.fd(), maxBytes, static_cast<std::size_t>(file.size()) + 1);
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
+std::optional<FileStatus> StatusOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return FileStatus{{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+                    static_cast<std::uint64_t>(status.st_size)};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const std::optional<FileStatus> status = StatusOf(path);
+  return status ? std::optional(status->identity) : std::nullopt;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -56,6 +56,13 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// Which existing file a path names, and its size, from one look.
+struct FileStatus {
+  FileIdentity identity;
+  std::uint64_t size;
+};
+std::optional<FileStatus> StatusOf(const std::string& path);
+
 // True when the two paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

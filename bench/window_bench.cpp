@@ -9,6 +9,8 @@
 // view, one at the top, one at the end again, and an undo, each from the key
 // to a window that has painted again and waits for the next event; and how
 // long the work of a 50 MB compile goes on once Escape has cancelled it.
+// The benchmark starts as the window's programs do, with huge pages asked
+// for (see program_start.h).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -28,6 +30,7 @@
 #include "corpus.h"
 #include "decoding.h"
 #include "figures.h"
+#include "program_start.h"
 #include "ceqcheck_profile.h"
 #include "paslex_profile.h"
 #include "qt_text.h"
@@ -99,14 +102,17 @@ double press(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModi
   return seconds(timer);
 }
 
-void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, const char* suffix,
-                      const std::string& text) {
+// The text is given up once it is in the file: the peak is the window's, not
+// the window's and the benchmark's own copy of the source.
+void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, const char* suffix, std::string text) {
   if (text.empty()) {
     state.SkipWithError("no such sources on this machine");
     return;
   }
   const fs::path file = fs::temp_directory_path() / (std::string("window-bench") + suffix);
   std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  const auto sourceBytes = static_cast<double>(text.size());
+  text = std::string();
   double importSeconds = 0, compileSeconds = 0, bareSeconds = 0, peak = 0, importPeak = 0, compilePeak = 0,
          peakPerLine = 0, heldPerLine = 0;
   for (auto _ : state) {
@@ -146,7 +152,12 @@ void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, c
     peak = std::max({peak, importPeak, compilePeak});
 
     // The same text, decoded, put into a plain editor as it stands.
-    const QString decoded = QStringOf(DecodeSourceText(text).value_or(std::u16string()));
+    QFile source(QString::fromStdString(file.string()));
+    source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = source.readAll();
+    const QString decoded =
+        QStringOf(DecodeSourceText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+                      .value_or(std::u16string()));
     QPlainTextEdit bare;
     bare.show();
     QApplication::processEvents();
@@ -163,9 +174,9 @@ void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, c
   state.counters["total_s"] = (importSeconds + compileSeconds) / runs;
   state.counters["bare_setPlainText_s"] = bareSeconds / runs;
   state.counters["per_bare"] = (importSeconds + compileSeconds) / bareSeconds;
-  state.counters["source_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["source_MB"] = sourceBytes / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
-  state.counters["peak_per_source"] = peak / static_cast<double>(text.size());
+  state.counters["peak_per_source"] = peak / sourceBytes;
   state.counters["import_peak_MB"] = importPeak / 1e6;
   state.counters["compile_peak_MB"] = compilePeak / 1e6;
   state.counters["compile_peak_B_per_line"] = peakPerLine;
@@ -257,6 +268,7 @@ void cancelCompile(benchmark::State& state, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RestartWithHugePages(argv);  // as the window's programs start
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const struct {

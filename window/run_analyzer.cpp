@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "app_icon.h"
+#include "program_start.h"
 #include "qt_text.h"
 #include "tform1.h"
 #include "user_dialogs.h"
@@ -22,6 +23,7 @@ bool SpeakChinese() {
 }
 
 int RunAnalyzer(const AnalyzerProfile& profile, int argc, char** argv) {
+  RestartWithHugePages(argv);
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write error, not a crash
   QApplication application(argc, argv);
   const QString id = QStringOfUtf8(profile.id);

@@ -2,7 +2,8 @@
 
 #include "analyzer_profile.h"
 
-// Starts a program: the application with its title, icon and Qt's own texts
+// Starts a program: once more with huge pages asked for, where they help
+// (see program_start.h), then the application with its title, icon and Qt's own texts
 // in Simplified Chinese (in English when that translation is not installed),
 // the main window Form1 at its designed place with one empty editor line,
 // then events until the exit command or the window's closing. A file named

@@ -1,0 +1,35 @@
+// A window program's start, and nothing else: restarts with huge pages asked
+// for, then writes 64 MB of fresh memory and prints what it started with and
+// what it got, one "name: value" a line:
+//   tunables: glibc.malloc.hugetlb=1     (or "unset")
+//   arguments: a|b c                     (its own, joined by '|')
+//   huge kB: 61440                       (the process's anonymous huge pages)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "program_start.h"
+
+int main(int argc, char** argv) {
+  RestartWithHugePages(argv);
+  constexpr std::size_t kBytes = std::size_t{64} << 20;
+  auto* memory = static_cast<char*>(std::malloc(kBytes));
+  if (memory == nullptr) return 1;
+  std::memset(memory, 1, kBytes);
+
+  long hugeKilobytes = 0;
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind("AnonHugePages:", 0) == 0) hugeKilobytes = std::stol(line.substr(14));
+
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  std::printf("tunables: %s\n", tunables != nullptr ? tunables : "unset");
+  std::string arguments;
+  for (int i = 1; i < argc; ++i) arguments += (i > 1 ? "|" : "") + std::string(argv[i]);
+  std::printf("arguments: %s\n", arguments.c_str());
+  std::printf("huge kB: %ld\n", hugeKilobytes);
+  std::free(memory);
+  return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How a window program starts: with huge pages for all its memory.
+//
+// An import and a compile of a large source take hundreds of megabytes of
+// fresh memory, most of it Qt's (the editor's text and the list's, copies of
+// them), and the system hands memory over a 4 KB page at a time, on some
+// machines at about ten microseconds a page: most of the work on 50 MB. Our
+// own large buffers ask for 2 MB pages themselves (text/huge_pages.h); Qt's
+// do not. The C library's allocator asks for them for every block it maps
+// when its tunable glibc.malloc.hugetlb is 1, but it reads its tunables only
+// when a program starts. So a window program starts itself once more, in
+// place, with it set: only where the system gives huge pages to memory that
+// asks for them (transparent huge pages in "madvise" mode; in "always" mode
+// every program has them already), and never when the tunable is set
+// already, to either value: GLIBC_TUNABLES=glibc.malloc.hugetlb=0 runs the
+// program as started (under valgrind, say, which would not follow the
+// restart).
+
+// The value of GLIBC_TUNABLES that asks for huge pages, keeping the others
+// of `current` (the variable's value, null when unset); none when `current`
+// already says whether to use them.
+//   null                    ->  "glibc.malloc.hugetlb=1"
+//   "glibc.malloc.check=3"  ->  "glibc.malloc.check=3:glibc.malloc.hugetlb=1"
+//   "glibc.malloc.hugetlb=0"  ->  none
+std::optional<std::string> TunablesWithHugePages(const char* current);
+
+// Whether the system's setting of transparent huge pages (the text of
+// /sys/kernel/mm/transparent_hugepage/enabled, the chosen mode in brackets)
+// gives them only to memory that asks.
+//   "always [madvise] never"  ->  true
+bool HugePagesWhenAsked(std::string_view setting);
+
+// Starts the program again in place (same process, same arguments) with
+// huge pages asked for, where that helps and was not asked already. Returns
+// only when it does not: the program then goes on as started.
+void RestartWithHugePages(char** argv);

@@ -21,6 +21,7 @@
 
 #include "ceqcheck_profile.h"
 #include "collapsing_splitter.h"
+#include "compile_work.h"
 #include "paslex_profile.h"
 #include "results_list.h"
 #include "scripted_dialogs.h"
@@ -240,6 +241,44 @@ class WindowTest : public QObject {
     press(w.form.Button3);
     QCOMPARE(w.form.Memo2->toPlainText(), results);
     QCOMPARE(w.form.RichEdit1->toPlainText(), source);
+  }
+
+  // A compile takes the editor's text in pieces cut after a block's end,
+  // whatever the document: lines of their own, lines joined into blocks, a
+  // block longer than a piece, characters of two units.
+  void theEditorsTextIsTakenInPieces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("line breaks only") << "\n\n" << false;
+    QTest::newRow("lines") << "begin\nx := 1;\nend." << false;
+    QString many;
+    for (int line = 0; line < 25000; ++line) many += QString("line %1 中文 \U0001F600\n").arg(line);
+    QTest::newRow("lines joined into blocks") << many << true;
+    QTest::newRow("one block longer than a piece") << QString(3000, u'x') + "\n" + QString(10, u'y') << false;
+  }
+  void theEditorsTextIsTakenInPieces() {
+    QFETCH(QString, text);
+    QFETCH(bool, joined);
+    const std::unique_ptr<QTextDocument> document = MakeSourceDocument(text, {});
+    QCOMPARE(document->blockCount() < text.count(u'\n') + 1, joined);
+    const QString raw = document->toRawText();
+    for (const qsizetype pieceUnits : {qsizetype{1}, qsizetype{1000}, qsizetype{1} << 20}) {
+      const RawPieces pieces = RawPiecesOf(*document, pieceUnits);
+      QString together;
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        together += pieces[i];
+        if (i + 1 < pieces.size()) QCOMPARE(pieces[i].back(), QChar(QChar::ParagraphSeparator));
+      }
+      QCOMPARE(together, raw);
+      if (pieceUnits == 1) {  // a block a piece
+        for (const QString& piece : pieces) QVERIFY(piece.count(QChar::ParagraphSeparator) <= 1);
+        QVERIFY(pieces.size() + 1 >= static_cast<std::size_t>(document->blockCount()));
+      }
+      QCOMPARE(HoldsOnlyLineBreaks(pieces), std::all_of(raw.begin(), raw.end(), [](QChar c) {
+                 return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+               }));
+    }
   }
 
   void longResultsAreExactLines() {

@@ -70,10 +70,6 @@ std::string pathOf(const QString& name) { return QFile::encodeName(name).toStdSt
 
 // True when the editor's raw text holds no characters but line breaks, as
 // its first empty line: nothing to analyse.
-bool holdsNothing(const QString& raw) {
-  return std::all_of(raw.begin(), raw.end(), [](QChar c) { return IsLineBreak(c.unicode()); });
-}
-
 // The setting of "精确检查", kept in the user's settings of the program under
 // its name (on Linux ~/.config/NAME/NAME.conf).
 constexpr char kPreciseCheckKey[] = "preciseCheck";
@@ -295,8 +291,8 @@ void TForm1::importFile(const QString& path) {
 
 void TForm1::Button3Click() {
   if (busy_->busy()) return;
-  QString raw = RichEdit1->document()->toRawText();
-  if (holdsNothing(raw)) {
+  RawPieces raw = RawPiecesOf(*RichEdit1->document());
+  if (HoldsOnlyLineBreaks(raw)) {
     Memo2->clear();
     dialogs_.message("请输入源代码", "提示", this);
     return;
@@ -365,8 +361,8 @@ void TForm1::Button2Click() {
 
 void TForm1::exportHtml() {
   if (busy_->busy()) return;
-  QString raw = RichEdit1->document()->toRawText();
-  if (holdsNothing(raw)) {
+  RawPieces raw = RawPiecesOf(*RichEdit1->document());
+  if (HoldsOnlyLineBreaks(raw)) {
     dialogs_.message("请输入源代码", "提示", this);
     return;
   }

@@ -86,8 +86,11 @@ std::optional<CompiledSource> CompileSource(RawPieces raw, const Scan& scan, con
     compiled.markUp = MarkUpInEditor(marks, map);
     compiled.markUp.findings = FindingsInEditor(std::move(kept.findings), map);
   }
+  // The list's document is the largest part: made last, with little else
+  // held. The lines have their places in the editor: the map goes too.
   text.clear();
-  text.shrink_to_fit();  // the list's document is the largest part: made last, with little else held
+  text.shrink_to_fit();
+  map = PositionMap();
   if (stop.stop_requested()) return std::nullopt;
   compiled.results = MakeResultsDocument(std::move(lines), stop);
   if (!compiled.results || stop.stop_requested()) return std::nullopt;

@@ -123,10 +123,15 @@ void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& t
   const auto give = [&] {
     run.resize(static_cast<qsizetype>(written()));
     take(run);
+    if (runUnits > sizes_.runUnits) {
+      // The first run's room, far more than the others take, goes with it.
+      run = QString();
+      runUnits = sizes_.runUnits;
+      run.resize(static_cast<qsizetype>(runUnits + mostUnits));
+    }
     run.resize(0);
     out = run.data();
     limit = out + run.capacity();
-    runUnits = sizes_.runUnits;
   };
   makeRoom(sizes_.firstRunUnits + mostUnits);  // above that block size: untouched room costs nothing
   for (std::string& piece : pieces_) {

@@ -3,14 +3,14 @@
 // the C library's (then on generated text), from the click to a window that
 // waits for the next event with the visible part of the editor and of the
 // list painted; the peak memory of each; and a bare
-// QPlainTextEdit::setPlainText of the same text in the same run, painted
-// likewise, beside which the import and compile are measured. Then the edits
-// of a learner after 编译 on 50 MB: a keystroke where the compile left the
-// view, one at the top, one at the end again, and an undo, each from the key
-// to a window that has painted again and waits for the next event; and how
-// long the work of a 50 MB compile goes on once Escape has cancelled it.
-// The benchmark starts as the window's programs do, with huge pages asked
-// for (see program_start.h).
+// QPlainTextEdit::setPlainText of the same text, painted likewise (in a
+// process of its own), beside which the import and compile are measured.
+// Then the edits of a learner after 编译 on 50 MB: a keystroke where the
+// compile left the view, one at the top, one at the end again, and an undo,
+// each from the key to a window that has painted again and waits for the
+// next event; and how long the work of a 50 MB compile goes on once Escape
+// has cancelled it. The benchmark starts as the window's programs do (see
+// program_start.h).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QThreadPool>
 
@@ -104,6 +105,38 @@ double press(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModi
 
 // The text is given up once it is in the file: the peak is the window's, not
 // the window's and the benchmark's own copy of the source.
+// Seconds that a plain editor takes to show the text of `file`, decoded, as
+// it stands: setPlainText, painted, idle.
+double timeBareSetPlainText(const QString& file) {
+  QFile source(file);
+  source.open(QIODevice::ReadOnly);
+  const QByteArray bytes = source.readAll();
+  const QString decoded =
+      QStringOf(DecodeSourceText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+                    .value_or(std::u16string()));
+  QPlainTextEdit bare;
+  bare.show();
+  QApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  bare.setPlainText(decoded);
+  untilIdle();
+  bare.viewport()->repaint();
+  return seconds(timer);
+}
+
+constexpr char kBareOption[] = "--bare-set-plain-text";
+
+// The same, in a process of its own (this program with kBareOption), so that
+// what the plain editor leaves in memory is not counted in the window's
+// peaks of the rows after it.
+double bareSetPlainText(const fs::path& file) {
+  QProcess bare;
+  bare.start(QCoreApplication::applicationFilePath(), {kBareOption, QString::fromStdString(file.string())});
+  bare.waitForFinished(-1);
+  return bare.readAllStandardOutput().trimmed().toDouble();
+}
+
 void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, const char* suffix, std::string text) {
   if (text.empty()) {
     state.SkipWithError("no such sources on this machine");
@@ -151,22 +184,7 @@ void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, c
     }
     peak = std::max({peak, importPeak, compilePeak});
 
-    // The same text, decoded, put into a plain editor as it stands.
-    QFile source(QString::fromStdString(file.string()));
-    source.open(QIODevice::ReadOnly);
-    const QByteArray bytes = source.readAll();
-    const QString decoded =
-        QStringOf(DecodeSourceText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-                      .value_or(std::u16string()));
-    QPlainTextEdit bare;
-    bare.show();
-    QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    bare.setPlainText(decoded);
-    untilIdle();
-    bare.viewport()->repaint();
-    bareSeconds += seconds(timer);
+    bareSeconds += bareSetPlainText(file);
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["import_s"] = importSeconds / runs;
@@ -269,8 +287,13 @@ void cancelCompile(benchmark::State& state, const std::string& text) {
 
 int main(int argc, char** argv) {
   RestartWithHugePages(argv);  // as the window's programs start
+  ReturnLargeBlocksAtOnce();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  if (argc == 3 && std::string_view(argv[1]) == kBareOption) {
+    std::printf("%.6f\n", timeBareSetPlainText(QString::fromLocal8Bit(argv[2])));
+    return 0;
+  }
   const struct {
     const char* name;
     std::size_t megabytes;

@@ -73,6 +73,12 @@ TEST(ProgramStart, AProgramStartsAgainWithThemAndItsArguments) {
             std::string::npos);
 }
 
+TEST(ProgramStart, LargeBlocksAreHandedBackAtOnceWhateverWasFreedBefore) {
+  // The allocator would keep a block of 1 MB in its heap once one of 20 MB
+  // has been freed.
+  EXPECT_NE(ProbeWith("glibc.malloc.hugetlb=0").find("1 MB after 20 MB freed: mapped\n"), std::string::npos);
+}
+
 TEST(ProgramStart, AProgramToldNotToUseThemRunsAsStarted) {
   const std::string out = ProbeWith("glibc.malloc.hugetlb=0");
   EXPECT_NE(out.find("tunables: glibc.malloc.hugetlb=0\n"), std::string::npos) << out;

@@ -1,5 +1,6 @@
 #include "program_start.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,3 +55,5 @@ void RestartWithHugePages(char** argv) {
   else
     unsetenv(kVariable);
 }
+
+void ReturnLargeBlocksAtOnce() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// How a window program starts: with huge pages for all its memory.
+// How a window program starts: with huge pages for all its memory, and its
+// large blocks handed back to the system as soon as they are freed.
 //
 // An import and a compile of a large source take hundreds of megabytes of
 // fresh memory, most of it Qt's (the editor's text and the list's, copies of
@@ -39,3 +40,11 @@ bool HugePagesWhenAsked(std::string_view setting);
 // huge pages asked for, where that helps and was not asked already. Returns
 // only when it does not: the program then goes on as started.
 void RestartWithHugePages(char** argv);
+
+// Has every block of 128 KB or more that the C library's allocator gives
+// mapped on its own, and so handed back to the system as soon as it is freed.
+// The allocator otherwise raises that size to the size of any such block
+// freed (up to 32 MB) and keeps the freed memory of smaller blocks for
+// itself: after a few large files, the pieces in which a compile takes the
+// editor's text stayed in memory once taken, hundreds of megabytes.
+void ReturnLargeBlocksAtOnce();

@@ -24,6 +24,7 @@ bool SpeakChinese() {
 
 int RunAnalyzer(const AnalyzerProfile& profile, int argc, char** argv) {
   RestartWithHugePages(argv);
+  ReturnLargeBlocksAtOnce();
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write error, not a crash
   QApplication application(argc, argv);
   const QString id = QStringOfUtf8(profile.id);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -277,6 +279,36 @@ TEST(PositionMap, EveryByteOfMixturesFindsItsCharacter) {
       const PositionMap::Units units = map.unitsOf(offset);
       ASSERT_EQ(units.begin, expected[offset].begin) << "round " << round << ", byte " << offset;
       ASSERT_EQ(units.length, expected[offset].length) << "round " << round << ", byte " << offset;
+    }
+  }
+}
+
+TEST(PositionMap, AReaderFindsEveryByteInAnyOrder) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 50; ++round) {
+    const std::u16string text = Mixture(random, Utf16Pieces(), 300);
+    PositionMap map;
+    AnalysedTextBuilder builder(&map);
+    builder.append(text);
+    const std::string analysed = builder.finish();
+    const std::vector<PositionMap::Units> expected = unitsOfEachByte(text);
+    ASSERT_EQ(analysed.size(), expected.size());
+    // Every byte in order; forward in leaps of any length; backwards; at
+    // random; all with the same reader.
+    std::vector<std::size_t> offsets(analysed.size());
+    std::iota(offsets.begin(), offsets.end(), std::size_t{0});
+    std::vector<std::size_t> leaps;
+    for (std::size_t offset = 0; offset < analysed.size(); offset += 1 + random() % 200) leaps.push_back(offset);
+    std::vector<std::size_t> shuffled = offsets;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::vector<std::size_t> reversed(offsets.rbegin(), offsets.rend());
+    PositionMap::Reader reader(map);
+    for (const std::vector<std::size_t>* order : {&offsets, &leaps, &reversed, &shuffled}) {
+      for (const std::size_t offset : *order) {
+        const PositionMap::Units units = reader.unitsOf(offset);
+        ASSERT_EQ(units.begin, expected[offset].begin) << "round " << round << ", byte " << offset;
+        ASSERT_EQ(units.length, expected[offset].length) << "round " << round << ", byte " << offset;
+      }
     }
   }
 }

@@ -175,14 +175,47 @@ void PositionMap::add(std::size_t byteStart, std::size_t unitStart, std::uint8_t
   runs_.push_back({byteStart, unitStart, 1, bytes, units});
 }
 
-PositionMap::Units PositionMap::unitsOf(std::size_t offset) const {
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), offset,
-                                      [](std::size_t o, const Run& run) { return o < run.byteStart; });
-  if (after == runs_.begin()) return {offset, 1};
-  const Run& run = *(after - 1);
+namespace {
+
+// The first of runs [begin, end) that starts past `offset`.
+template <typename Runs>
+std::size_t FirstRunPast(const Runs& runs, std::size_t begin, std::size_t end, std::size_t offset) {
+  const auto past = std::upper_bound(runs.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     runs.begin() + static_cast<std::ptrdiff_t>(end), offset,
+                                     [](std::size_t o, const auto& run) { return o < run.byteStart; });
+  return static_cast<std::size_t>(past - runs.begin());
+}
+
+}  // namespace
+
+PositionMap::Units PositionMap::unitsBefore(std::size_t after, std::size_t offset) const {
+  if (after == 0) return {offset, 1};
+  const Run& run = runs_[after - 1];
   const std::size_t byteEnd = run.byteStart + run.count * run.bytes;
   if (offset < byteEnd) return {run.unitStart + (offset - run.byteStart) / run.bytes * run.units, run.units};
   return {run.unitStart + run.count * run.units + (offset - byteEnd), 1};
+}
+
+PositionMap::Units PositionMap::unitsOf(std::size_t offset) const {
+  return unitsBefore(FirstRunPast(runs_, 0, runs_.size(), offset), offset);
+}
+
+PositionMap::Units PositionMap::Reader::unitsOf(std::size_t offset) {
+  const std::vector<Run>& runs = map_.runs_;
+  after_ = std::min(after_, runs.size());  // the map may have been made anew
+  if (after_ > 0 && runs[after_ - 1].byteStart > offset) {
+    after_ = FirstRunPast(runs, 0, after_, offset);  // back
+  } else {
+    // Ahead, in steps that double, then a search of the last step.
+    std::size_t begin = after_;
+    std::size_t step = 1;
+    while (begin + step <= runs.size() && runs[begin + step - 1].byteStart <= offset) {
+      begin += step;
+      step *= 2;
+    }
+    after_ = FirstRunPast(runs, begin, std::min(begin + step, runs.size()), offset);
+  }
+  return map_.unitsBefore(after_, offset);
 }
 
 void AnalysedTextBuilder::append(std::u16string_view text) {

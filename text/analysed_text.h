@@ -39,6 +39,25 @@ class PositionMap {
     return {first.begin, last.begin + last.length};
   }
 
+  // The same lookups for offsets that come mostly in order, as a scan's
+  // lines and marks do: each goes on from where the one before ended, and
+  // takes a step or two where a search of the whole map takes twenty. An
+  // offset before the last one is searched for from the start.
+  class Reader {
+   public:
+    explicit Reader(const PositionMap& map) : map_(map) {}
+    Units unitsOf(std::size_t offset);
+    Span span(std::size_t start, std::size_t length) {
+      const Units first = unitsOf(start);
+      const Units last = unitsOf(start + length - 1);
+      return {first.begin, last.begin + last.length};
+    }
+
+   private:
+    const PositionMap& map_;
+    std::size_t after_ = 0;  // the first run past the last offset looked up
+  };
+
  private:
   friend class AnalysedTextBuilder;
   // A run of `count` characters that each take `bytes` bytes and `units`
@@ -52,6 +71,8 @@ class PositionMap {
     std::uint8_t units;
   };
   void add(std::size_t byteStart, std::size_t unitStart, std::uint8_t bytes, std::uint8_t units);
+  // The units of the character at `offset`, given the first run past it.
+  Units unitsBefore(std::size_t after, std::size_t offset) const;
   std::vector<Run> runs_;
 };
 

@@ -24,7 +24,7 @@ bool isAscii(std::string_view bytes) {
 }  // namespace
 
 ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes, ResultsPieceSizes sizes)
-    : map_(map), sizes_(sizes) {
+    : places_(map), sizes_(sizes) {
   // A line for every few bytes of the source: room for the spans is taken at
   // once, so that they are never copied to grow (room not written to costs
   // no memory).
@@ -83,9 +83,9 @@ void ResultsDocumentBuilder::appendLabel(std::string_view gb18030) {
   out[1] = static_cast<char>(number);
 }
 
-DocSpan ResultsDocumentBuilder::spanOf(SourceSpan from) const {
+DocSpan ResultsDocumentBuilder::spanOf(SourceSpan from) {
   if (!from.somewhere() || from.length == 0) return {};
-  const PositionMap::Span span = map_.span(from.start, from.length);
+  const PositionMap::Span span = places_.span(from.start, from.length);
   return {static_cast<int>(span.begin), static_cast<int>(span.end)};
 }
 

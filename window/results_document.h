@@ -62,9 +62,9 @@ class ResultsDocumentBuilder final : public LineSink {
   void append(std::string_view gb18030);
   void appendUnits(std::u16string_view units);
   void appendLabel(std::string_view gb18030);
-  DocSpan spanOf(SourceSpan from) const;
+  DocSpan spanOf(SourceSpan from);
 
-  const PositionMap& map_;
+  PositionMap::Reader places_;  // the lines come in the order of the text
   ResultsPieceSizes sizes_;
   std::vector<std::string> pieces_;
   std::vector<DocSpan> spans_;

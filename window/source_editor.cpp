@@ -61,8 +61,9 @@ QTextCharFormat formatOf(const RtfFormat& rtf) {
 }  // namespace
 
 EditorMarkUp MarkUpInEditor(const MarkResolver& marks, const PositionMap& map) {
-  const auto spanOf = [&map](std::size_t start, std::size_t length) {
-    const PositionMap::Span span = map.span(start, length);
+  PositionMap::Reader reader(map);  // each layer's runs come in order
+  const auto spanOf = [&reader](std::size_t start, std::size_t length) {
+    const PositionMap::Span span = reader.span(start, length);
     return std::pair{span.begin, span.end};
   };
   const auto layerOf = [](const std::vector<CharacterRun>& runs) {
@@ -90,8 +91,9 @@ std::vector<DocFinding> FindingsInEditor(std::vector<Finding> findings, const Po
                    [](const Finding& a, const Finding& b) { return a.at.start < b.at.start; });
   std::vector<DocFinding> shown;
   shown.reserve(findings.size());
+  PositionMap::Reader reader(map);
   for (const Finding& finding : findings) {
-    const PositionMap::Span span = map.span(finding.at.start, std::max<std::size_t>(finding.at.length, 1));
+    const PositionMap::Span span = reader.span(finding.at.start, std::max<std::size_t>(finding.at.length, 1));
     DocFinding now{{static_cast<int>(span.begin), static_cast<int>(span.end)}, finding.rule};
     if (!shown.empty()) now.span.start = std::max(now.span.start, shown.back().span.end);
     if (!now.span.empty()) shown.push_back(now);

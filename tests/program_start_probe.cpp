@@ -5,6 +5,7 @@
 //   tunables: glibc.malloc.hugetlb=1     (or "unset")
 //   arguments: a|b c                     (its own, joined by '|')
 //   huge kB: 61440                       (the process's anonymous huge pages)
+//   name: program_start_p                (the process's name, as ps shows it)
 //   1 MB after 20 MB freed: mapped       (on its own; or "kept", in the heap)
 #include <malloc.h>
 
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments += (i > 1 ? "|" : "") + std::string(argv[i]);
   std::printf("arguments: %s\n", arguments.c_str());
   std::printf("huge kB: %ld\n", hugeKilobytes);
+  std::ifstream name("/proc/self/comm");
+  std::string comm;
+  std::getline(name, comm);
+  std::printf("name: %s\n", comm.c_str());
   std::free(memory);
 
   void* large = std::malloc(std::size_t{20} << 20);

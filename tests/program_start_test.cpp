@@ -68,6 +68,7 @@ TEST(ProgramStart, AProgramStartsAgainWithThemAndItsArguments) {
   EXPECT_NE(out.find("tunables: glibc.malloc.hugetlb=1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("arguments: a|b c\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("huge kB: 0\n"), std::string::npos) << out;  // its fresh memory came in huge pages
+  EXPECT_NE(out.find("name: program_start_p\n"), std::string::npos) << out;  // its own, cut to 15 bytes
 
   EXPECT_NE(ProbeWith("glibc.malloc.tcache_count=7").find("tunables: glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=1\n"),
             std::string::npos);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -48,7 +49,11 @@ void RestartWithHugePages(char** argv) {
   if (!HugePagesWhenAsked(setting)) return;
   const std::string before = current != nullptr ? current : "";
   if (setenv(kVariable, wanted->c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
+  // The program's own file by its name, which the process is known by
+  // (in ps, top, pkill), not by the link to it.
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) execv(program.c_str(), argv);
   // Could not start again: on as started, the variable as it was.
   if (current != nullptr)
     setenv(kVariable, before.c_str(), 1);

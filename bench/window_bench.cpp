@@ -145,7 +145,7 @@ void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, c
   const fs::path file = fs::temp_directory_path() / (std::string("window-bench") + suffix);
   std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   const auto sourceBytes = static_cast<double>(text.size());
-  text = std::string();
+  std::string().swap(text);  // its memory goes (an empty string assigned would keep it)
   double importSeconds = 0, compileSeconds = 0, bareSeconds = 0, peak = 0, importPeak = 0, compilePeak = 0,
          peakPerLine = 0, heldPerLine = 0;
   for (auto _ : state) {

@@ -152,7 +152,7 @@ void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& t
         if (byte == '\n' && written() >= runUnits) give();
       }
     }
-    piece = std::string();
+    std::string().swap(piece);  // its memory goes (an empty string assigned would keep it)
   }
   if (written() > 0) give();
   pieces_.clear();

@@ -166,8 +166,9 @@ void PositionMap::add(std::size_t byteStart, std::size_t unitStart, std::uint8_t
                       std::uint8_t units) {
   if (!runs_.empty()) {
     Run& last = runs_.back();
-    if (last.bytes == bytes && last.units == units && last.byteStart + last.count * bytes == byteStart &&
-        last.unitStart + last.count * units == unitStart) {
+    const std::size_t count = last.count;
+    if (last.bytes == bytes && last.units == units && last.byteStart + count * bytes == byteStart &&
+        last.unitStart + count * units == unitStart && count < UINT32_MAX) {
       ++last.count;
       return;
     }
@@ -191,9 +192,10 @@ std::size_t FirstRunPast(const Runs& runs, std::size_t begin, std::size_t end, s
 PositionMap::Units PositionMap::unitsBefore(std::size_t after, std::size_t offset) const {
   if (after == 0) return {offset, 1};
   const Run& run = runs_[after - 1];
-  const std::size_t byteEnd = run.byteStart + run.count * run.bytes;
+  const std::size_t count = run.count;
+  const std::size_t byteEnd = run.byteStart + count * run.bytes;
   if (offset < byteEnd) return {run.unitStart + (offset - run.byteStart) / run.bytes * run.units, run.units};
-  return {run.unitStart + run.count * run.units + (offset - byteEnd), 1};
+  return {run.unitStart + count * run.units + (offset - byteEnd), 1};
 }
 
 PositionMap::Units PositionMap::unitsOf(std::size_t offset) const {

@@ -66,7 +66,7 @@ class PositionMap {
   struct Run {
     std::size_t byteStart;
     std::size_t unitStart;
-    std::size_t count;
+    std::uint32_t count;  // a longer run goes on in the next
     std::uint8_t bytes;
     std::uint8_t units;
   };

@@ -83,13 +83,13 @@ std::optional<CompiledSource> CompileSource(RawPieces raw, const Scan& scan, con
     NoFindings ignored;
     FindingSink& findings = scan.linesAreFindings ? static_cast<FindingSink&>(ignored) : kept;
     if (Analyse(text, scan, {lines, marks, findings}, nullptr, stop).stopped) return std::nullopt;
+    // What the scan read goes before the mark-up is made.
+    std::string().swap(text);
     compiled.markUp = MarkUpInEditor(marks, map);
     compiled.markUp.findings = FindingsInEditor(std::move(kept.findings), map);
   }
   // The list's document is the largest part: made last, with little else
   // held. The lines have their places in the editor: the map goes too.
-  text.clear();
-  text.shrink_to_fit();
   map = PositionMap();
   if (stop.stop_requested()) return std::nullopt;
   compiled.results = MakeResultsDocument(std::move(lines), stop);

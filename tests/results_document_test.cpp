@@ -101,13 +101,31 @@ class ResultsDocumentTest : public QObject {
       QCOMPARE(made->lines, inBlock);
       QCOMPARE(made->length, block.length());
       QCOMPARE(block.text().count(QChar::LineSeparator), inBlock - 1);
-      QCOMPARE(made->spans.size(), static_cast<std::size_t>(inBlock));
-      for (const DocSpan& span : made->spans) {
-        QVERIFY2(span == want.spans[line], qPrintable(QString("line %1").arg(line)));
+      for (int inLine = 0; inLine < inBlock; ++inLine) {
+        QVERIFY2(made->span(static_cast<std::size_t>(inLine)) == want.spans[line],
+                 qPrintable(QString("line %1").arg(line)));
         ++line;
       }
     }
     QCOMPARE(line, want.spans.size());
+  }
+
+  // Stretches in any order and of any size, from nowhere among them, each
+  // found again whatever its place among the 64 lines of its entry.
+  void lineSpansKeepEveryStretch() {
+    std::vector<DocSpan> stretches = {
+        {0, 1},        {0, 1},         {}, {5, 9},     {3, 4},   {}, {}, {1000, 1003}, {999, 1000},
+        {2'000'000'000, 2'000'000'001}, {0, 2'000'000'000}, {7, 8}, {1 << 20, (1 << 20) + 200},
+    };
+    for (int i = 0; i < 300; ++i)  // lines of tokens, in order, with one from nowhere now and then
+      stretches.push_back(i % 50 == 49 ? DocSpan{} : DocSpan{10 * i, 10 * i + 1 + i % 130});
+    for (int i = 300; i > 0; --i) stretches.push_back({3 * i, 3 * i + 2});  // backwards
+    LineSpans spans;
+    spans.reserve(10);  // outgrown
+    for (const DocSpan& span : stretches) spans.push_back(span);
+    QCOMPARE(spans.size(), stretches.size());
+    for (std::size_t line = 0; line < stretches.size(); ++line)
+      QVERIFY2(spans[line] == stretches[line], qPrintable(QString("line %1").arg(line)));
   }
 
   void aStoppedCompileMakesNoDocument() {

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "encoding.h"
 #include "report.h"
@@ -17,11 +18,68 @@ constexpr char kUnit = '\xF0';   // then a UTF-16 unit, high byte first
 constexpr char kLabel = '\xF1';  // then the number of a label
 constexpr std::size_t kMostLabels = 256;
 
+// A number in as few bytes as it needs, seven bits a byte, low bits first;
+// every byte but the last has its high bit set.
+void PutNumber(std::string& bytes, std::uint64_t number) {
+  for (; number >= 0x80; number >>= 7) bytes.push_back(static_cast<char>(number | 0x80));
+  bytes.push_back(static_cast<char>(number));
+}
+
+std::uint64_t TakeNumber(const char*& at) {
+  std::uint64_t number = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    number |= std::uint64_t{byte & 0x7Fu} << shift;
+    if (byte < 0x80) return number;
+  }
+}
+
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
+
+// A line's record: its start's distance from the last start, signed, times
+// two, plus one when it comes from nowhere (and then nothing else); then its
+// length.
+void LineSpans::reserve(std::size_t lines) {
+  bytes_.reserve(2 * lines);
+  entries_.reserve(lines / kStride + 1);
+}
+
+void LineSpans::push_back(DocSpan span) {
+  if (size_ % kStride == 0) entries_.push_back({bytes_.size(), lastStart_});
+  ++size_;
+  if (span.empty()) {
+    PutNumber(bytes_, 1);
+    return;
+  }
+  const std::int64_t distance = std::int64_t{span.start} - lastStart_;
+  const auto zigzag = static_cast<std::uint64_t>(distance >= 0 ? 2 * distance : -2 * distance - 1);
+  PutNumber(bytes_, zigzag << 1);
+  PutNumber(bytes_, static_cast<std::uint64_t>(span.end - span.start));
+  lastStart_ = span.start;
+}
+
+DocSpan LineSpans::operator[](std::size_t line) const {
+  const Entry& entry = entries_[line / kStride];
+  const char* at = bytes_.data() + entry.at;
+  std::int64_t start = entry.start;
+  DocSpan span;
+  for (std::size_t i = line - line % kStride; i <= line; ++i) {
+    const std::uint64_t first = TakeNumber(at);
+    if ((first & 1) != 0) {
+      span = {};
+      continue;
+    }
+    const std::uint64_t zigzag = first >> 1;
+    start += (zigzag & 1) != 0 ? -static_cast<std::int64_t>((zigzag + 1) / 2) : static_cast<std::int64_t>(zigzag / 2);
+    const auto length = static_cast<std::int64_t>(TakeNumber(at));
+    span = {static_cast<int>(start), static_cast<int>(start + length)};
+  }
+  return span;
+}
 
 ResultsDocumentBuilder::ResultsDocumentBuilder(const PositionMap& map, std::size_t textBytes, ResultsPieceSizes sizes)
     : places_(map), sizes_(sizes) {
@@ -159,7 +217,7 @@ void ResultsDocumentBuilder::takeText(const std::function<void(QString& run)>& t
 }
 
 std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines, const std::stop_token& stop) {
-  const auto spans = std::make_shared<const std::vector<DocSpan>>(lines.takeSpans());
+  const auto spans = std::make_shared<const LineSpans>(lines.takeSpans());
   const auto lineCount = static_cast<int>(spans->size());
   const int perBlock = LinesPerBlock(lineCount);
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 #include <memory>
-#include <span>
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -32,6 +32,31 @@ struct ResultsPieceSizes {
   std::size_t runUnits = std::size_t{1} << 20;
 };
 
+// Where each line of the list comes from (DocSpan{}: from nowhere), kept in
+// about two bytes a line where a DocSpan takes eight: a line's start as its
+// distance from the start of the last line that came from somewhere, and its
+// length, each in as few bytes as it needs; and for every 64th line, where
+// its bytes begin and the start before it, so that a line's stretch is found
+// after at most 63 others.
+class LineSpans {
+ public:
+  void reserve(std::size_t lines);
+  void push_back(DocSpan span);
+  std::size_t size() const { return size_; }
+  DocSpan operator[](std::size_t line) const;
+
+ private:
+  static constexpr std::size_t kStride = 64;
+  struct Entry {
+    std::size_t at;  // the line's first byte
+    int start;       // the start before it
+  };
+  std::string bytes_;
+  std::vector<Entry> entries_;  // line i * kStride
+  int lastStart_ = 0;
+  std::size_t size_ = 0;
+};
+
 // A compile's lines as the Results list shows them, gathered on any thread:
 // each scan line as the lines it shows as (see ForEachShownLine), and for
 // each shown line the stretch of the editor it comes from.
@@ -54,8 +79,8 @@ class ResultsDocumentBuilder final : public LineSink {
   // order, in runs of whole lines, each run's piece let go once it is given.
   // Once only: the lines are gone then.
   void takeText(const std::function<void(QString& run)>& take);
-  // For each shown line where it comes from (empty: from nowhere).
-  std::vector<DocSpan> takeSpans() { return std::move(spans_); }
+  // For each shown line where it comes from.
+  LineSpans takeSpans() { return std::move(spans_); }
 
  private:
   char* roomFor(std::size_t bytes);
@@ -67,7 +92,7 @@ class ResultsDocumentBuilder final : public LineSink {
   PositionMap::Reader places_;  // the lines come in the order of the text
   ResultsPieceSizes sizes_;
   std::vector<std::string> pieces_;
-  std::vector<DocSpan> spans_;
+  LineSpans spans_;
   std::u16string scratch_;
   std::vector<std::pair<std::string, std::u16string>> labels_;  // decoded once each, by number
 };
@@ -79,16 +104,15 @@ class ResultsDocumentBuilder final : public LineSink {
 std::unique_ptr<QTextDocument> MakeResultsDocument(ResultsDocumentBuilder&& lines, const std::stop_token& stop = {});
 
 // What a block of the list's document knows of itself besides its lines:
-// where each of them comes from, a stretch of the compile's spans, which
-// all its blocks share. A block the user has since changed leads nowhere.
+// where each of them comes from, in the compile's spans, which all its
+// blocks share. A block the user has since changed leads nowhere.
 struct ResultBlock final : LineBlock {
-  ResultBlock(int lineCount, int blockLength, std::shared_ptr<const std::vector<DocSpan>> allSpans,
-              std::size_t first)
-      : LineBlock(lineCount, blockLength),
-        spans(allSpans->data() + first, static_cast<std::size_t>(lineCount)),
-        owner_(std::move(allSpans)) {}
-  std::span<const DocSpan> spans;  // one per line of the block
+  ResultBlock(int lineCount, int blockLength, std::shared_ptr<const LineSpans> allSpans, std::size_t first)
+      : LineBlock(lineCount, blockLength), spans_(std::move(allSpans)), first_(first) {}
+  // Where line `line` of the block (below `lines`) comes from.
+  DocSpan span(std::size_t line) const { return (*spans_)[first_ + line]; }
 
  private:
-  std::shared_ptr<const std::vector<DocSpan>> owner_;
+  std::shared_ptr<const LineSpans> spans_;
+  std::size_t first_;
 };

@@ -27,8 +27,10 @@ std::optional<DocSpan> ResultsList::sourceOf(const QTextCursor& cursor) const {
   const auto* made = static_cast<const ResultBlock*>(block.userData());
   if (made == nullptr || made->length != block.length()) return std::nullopt;
   const auto line = static_cast<std::size_t>(block.text().left(cursor.positionInBlock()).count(QChar::LineSeparator));
-  if (line >= made->spans.size() || made->spans[line].empty()) return std::nullopt;
-  return made->spans[line];
+  if (line >= static_cast<std::size_t>(made->lines)) return std::nullopt;
+  const DocSpan span = made->span(line);
+  if (span.empty()) return std::nullopt;
+  return span;
 }
 
 void ResultsList::jumpFrom(const QTextCursor& cursor) {

@@ -1,12 +1,12 @@
 // A window program's start, and nothing else: restarts with huge pages asked
 // for and has large blocks handed back at once; then writes 64 MB of fresh
-// memory, frees a block of 20 MB and takes one of 1 MB, and prints what it
+// memory, frees a block of 20 MB and takes one of 2 MB, and prints what it
 // started with and what it got, one "name: value" a line:
 //   tunables: glibc.malloc.hugetlb=1     (or "unset")
 //   arguments: a|b c                     (its own, joined by '|')
 //   huge kB: 61440                       (the process's anonymous huge pages)
 //   name: program_start_p                (the process's name, as ps shows it)
-//   1 MB after 20 MB freed: mapped       (on its own; or "kept", in the heap)
+//   2 MB after 20 MB freed: mapped       (on its own; or "kept", in the heap)
 #include <malloc.h>
 
 #include <cstdio>
@@ -53,10 +53,10 @@ int main(int argc, char** argv) {
   Keep(large);
   std::free(large);
   const std::size_t mappedBefore = mallinfo2().hblkhd;
-  void* block = std::malloc(std::size_t{1} << 20);
+  void* block = std::malloc(std::size_t{2} << 20);
   Keep(block);
   const bool mapped = mallinfo2().hblkhd > mappedBefore;
-  std::printf("1 MB after 20 MB freed: %s\n", mapped ? "mapped" : "kept");
+  std::printf("2 MB after 20 MB freed: %s\n", mapped ? "mapped" : "kept");
   std::free(block);
   return 0;
 }

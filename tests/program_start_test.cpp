@@ -75,9 +75,9 @@ TEST(ProgramStart, AProgramStartsAgainWithThemAndItsArguments) {
 }
 
 TEST(ProgramStart, LargeBlocksAreHandedBackAtOnceWhateverWasFreedBefore) {
-  // The allocator would keep a block of 1 MB in its heap once one of 20 MB
+  // The allocator would keep a block of 2 MB in its heap once one of 20 MB
   // has been freed.
-  EXPECT_NE(ProbeWith("glibc.malloc.hugetlb=0").find("1 MB after 20 MB freed: mapped\n"), std::string::npos);
+  EXPECT_NE(ProbeWith("glibc.malloc.hugetlb=0").find("2 MB after 20 MB freed: mapped\n"), std::string::npos);
 }
 
 TEST(ProgramStart, AProgramToldNotToUseThemRunsAsStarted) {

@@ -61,4 +61,4 @@ void RestartWithHugePages(char** argv) {
     unsetenv(kVariable);
 }
 
-void ReturnLargeBlocksAtOnce() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+void ReturnLargeBlocksAtOnce() { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); }

@@ -41,10 +41,12 @@ bool HugePagesWhenAsked(std::string_view setting);
 // only when it does not: the program then goes on as started.
 void RestartWithHugePages(char** argv);
 
-// Has every block of 128 KB or more that the C library's allocator gives
-// mapped on its own, and so handed back to the system as soon as it is freed.
-// The allocator otherwise raises that size to the size of any such block
-// freed (up to 32 MB) and keeps the freed memory of smaller blocks for
+// Has every block of a megabyte or more that the C library's allocator
+// gives mapped on its own, and so handed back to the system as soon as it
+// is freed. The allocator otherwise raises that size to the size of any such
+// block freed (up to 32 MB) and keeps the freed memory of smaller blocks for
 // itself: after a few large files, the pieces in which a compile takes the
-// editor's text stayed in memory once taken, hundreds of megabytes.
+// editor's text stayed in memory once taken, hundreds of megabytes. (Below
+// a megabyte, as the default 128 KB would have it, a keystroke's new layout
+// of a long block would be fresh memory each time.)
 void ReturnLargeBlocksAtOnce();

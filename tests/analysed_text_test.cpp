@@ -265,51 +265,34 @@ std::vector<PositionMap::Units> unitsOfEachByte(std::u16string_view text) {
   return units;
 }
 
+// Every byte found by the map's search, and by a reader in order, forward in
+// leaps of any length, backwards and at random (the same reader throughout).
 TEST(PositionMap, EveryByteOfMixturesFindsItsCharacter) {
   std::mt19937 random(8);
-  for (int round = 0; round < 500; ++round) {
-    const std::u16string text = Mixture(random, Utf16Pieces(), 30);
+  for (int round = 0; round < 300; ++round) {
+    const std::u16string text = Mixture(random, Utf16Pieces(), round % 2 == 0 ? 30 : 300);
     PositionMap map;
     AnalysedTextBuilder builder(&map);
     builder.append(text);
     const std::string analysed = builder.finish();
     const std::vector<PositionMap::Units> expected = unitsOfEachByte(text);
     ASSERT_EQ(analysed.size(), expected.size()) << "round " << round;
-    for (std::size_t offset = 0; offset < analysed.size(); ++offset) {
-      const PositionMap::Units units = map.unitsOf(offset);
-      ASSERT_EQ(units.begin, expected[offset].begin) << "round " << round << ", byte " << offset;
-      ASSERT_EQ(units.length, expected[offset].length) << "round " << round << ", byte " << offset;
-    }
-  }
-}
 
-TEST(PositionMap, AReaderFindsEveryByteInAnyOrder) {
-  std::mt19937 random(9);
-  for (int round = 0; round < 50; ++round) {
-    const std::u16string text = Mixture(random, Utf16Pieces(), 300);
-    PositionMap map;
-    AnalysedTextBuilder builder(&map);
-    builder.append(text);
-    const std::string analysed = builder.finish();
-    const std::vector<PositionMap::Units> expected = unitsOfEachByte(text);
-    ASSERT_EQ(analysed.size(), expected.size());
-    // Every byte in order; forward in leaps of any length; backwards; at
-    // random; all with the same reader.
     std::vector<std::size_t> offsets(analysed.size());
     std::iota(offsets.begin(), offsets.end(), std::size_t{0});
     std::vector<std::size_t> leaps;
     for (std::size_t offset = 0; offset < analysed.size(); offset += 1 + random() % 200) leaps.push_back(offset);
+    std::vector<std::size_t> reversed(offsets.rbegin(), offsets.rend());
     std::vector<std::size_t> shuffled = offsets;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
-    std::vector<std::size_t> reversed(offsets.rbegin(), offsets.rend());
     PositionMap::Reader reader(map);
-    for (const std::vector<std::size_t>* order : {&offsets, &leaps, &reversed, &shuffled}) {
-      for (const std::size_t offset : *order) {
-        const PositionMap::Units units = reader.unitsOf(offset);
-        ASSERT_EQ(units.begin, expected[offset].begin) << "round " << round << ", byte " << offset;
-        ASSERT_EQ(units.length, expected[offset].length) << "round " << round << ", byte " << offset;
-      }
-    }
+    const auto expectUnits = [&](std::size_t offset, PositionMap::Units units) {
+      ASSERT_EQ(units.begin, expected[offset].begin) << "round " << round << ", byte " << offset;
+      ASSERT_EQ(units.length, expected[offset].length) << "round " << round << ", byte " << offset;
+    };
+    for (const std::size_t offset : offsets) expectUnits(offset, map.unitsOf(offset));
+    for (const std::vector<std::size_t>* order : {&offsets, &leaps, &reversed, &shuffled})
+      for (const std::size_t offset : *order) expectUnits(offset, reader.unitsOf(offset));
   }
 }
 

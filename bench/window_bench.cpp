@@ -103,8 +103,6 @@ double press(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModi
   return seconds(timer);
 }
 
-// The text is given up once it is in the file: the peak is the window's, not
-// the window's and the benchmark's own copy of the source.
 // Seconds that a plain editor takes to show the text of `file`, decoded, as
 // it stands: setPlainText, painted, idle.
 double timeBareSetPlainText(const QString& file) {
@@ -137,6 +135,8 @@ double bareSetPlainText(const fs::path& file) {
   return bare.readAllStandardOutput().trimmed().toDouble();
 }
 
+// The text is given up once it is in the file: the peak is the window's, not
+// the window's and the benchmark's own copy of the source.
 void importAndCompile(benchmark::State& state, const AnalyzerProfile& profile, const char* suffix, std::string text) {
   if (text.empty()) {
     state.SkipWithError("no such sources on this machine");

@@ -11,6 +11,14 @@
 
 namespace {
 
+// Under AddressSanitizer the allocator is the sanitizer's: the C library's
+// tunables and settings change nothing of it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kLibcAllocator = false;
+#else
+constexpr bool kLibcAllocator = true;
+#endif
+
 TEST(ProgramStart, TunablesAskForThemOnceAndKeepTheRest) {
   const struct {
     const char* current;
@@ -67,7 +75,9 @@ TEST(ProgramStart, AProgramStartsAgainWithThemAndItsArguments) {
   const std::string out = ProbeWith(nullptr);
   EXPECT_NE(out.find("tunables: glibc.malloc.hugetlb=1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("arguments: a|b c\n"), std::string::npos) << out;
-  EXPECT_EQ(out.find("huge kB: 0\n"), std::string::npos) << out;  // its fresh memory came in huge pages
+  if (kLibcAllocator) {
+    EXPECT_EQ(out.find("huge kB: 0\n"), std::string::npos) << out;  // its fresh memory came in huge pages
+  }
   EXPECT_NE(out.find("name: program_start_p\n"), std::string::npos) << out;  // its own, cut to 15 bytes
 
   EXPECT_NE(ProbeWith("glibc.malloc.tcache_count=7").find("tunables: glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=1\n"),
@@ -75,6 +85,7 @@ TEST(ProgramStart, AProgramStartsAgainWithThemAndItsArguments) {
 }
 
 TEST(ProgramStart, LargeBlocksAreHandedBackAtOnceWhateverWasFreedBefore) {
+  if (!kLibcAllocator) GTEST_SKIP() << "the allocator is the sanitizer's";
   // The allocator would keep a block of 2 MB in its heap once one of 20 MB
   // has been freed.
   EXPECT_NE(ProbeWith("glibc.malloc.hugetlb=0").find("2 MB after 20 MB freed: mapped\n"), std::string::npos);

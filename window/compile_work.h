@@ -38,12 +38,11 @@ struct CompiledSource {
   EditorMarkUp markUp;
 };
 
-// Compiles the editor's raw text: the
-// analysed text with its map back to the editor's positions, the scan of it
-// into the report lines, the marks and the findings, and from those the
-// Results list's document and the editor's mark-up. The findings of a scan
-// whose report lines are its findings are left to the lines: the mark-up
-// holds none of them.
+// Compiles the editor's raw text: the analysed text with its map back to
+// the editor's positions, the scan of it into the report lines, the marks
+// and the findings, and from those the Results list's document and the
+// editor's mark-up. The findings of a scan whose report lines are its
+// findings are left to the lines: the mark-up holds none of them.
 //   raw u"x:=1;", Pascal  ->  results "x   标识符\n:=   赋值运算符\n1   常数\n;   分隔符\n分析完毕！",
 //                             mark-up: green [3, 4), last [3, 4)
 //   raw u"int x;\nif (a = b) x++;", the condition check  ->  mark-up: finding [13, 14) (the "=")

@@ -40,14 +40,14 @@ bool isAscii(std::string_view bytes) {
 
 }  // namespace
 
-// A line's record: its start's distance from the last start, signed, times
-// two, plus one when it comes from nowhere (and then nothing else); then its
-// length.
 void LineSpans::reserve(std::size_t lines) {
   bytes_.reserve(2 * lines);
   entries_.reserve(lines / kStride + 1);
 }
 
+// A line's record: 1 for a line from nowhere; else its start's distance from
+// the last start (0, -1, 1, -2, ... as 0, 1, 2, 3, ...) times two, then its
+// length.
 void LineSpans::push_back(DocSpan span) {
   if (size_ % kStride == 0) entries_.push_back({bytes_.size(), lastStart_});
   ++size_;

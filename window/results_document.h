@@ -2,9 +2,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <string_view>

@@ -68,8 +68,6 @@ QString localFileOf(const QMimeData* data) {
 
 std::string pathOf(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
-// True when the editor's raw text holds no characters but line breaks, as
-// its first empty line: nothing to analyse.
 // The setting of "精确检查", kept in the user's settings of the program under
 // its name (on Linux ~/.config/NAME/NAME.conf).
 constexpr char kPreciseCheckKey[] = "preciseCheck";

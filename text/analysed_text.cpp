@@ -198,8 +198,10 @@ PositionMap::Units PositionMap::unitsBefore(std::size_t after, std::size_t offse
   return {run.unitStart + count * run.units + (offset - byteEnd), 1};
 }
 
-PositionMap::Units PositionMap::unitsOf(std::size_t offset) const {
-  return unitsBefore(FirstRunPast(runs_, 0, runs_.size(), offset), offset);
+PositionMap::Units PositionMap::unitsOf(std::size_t offset) const { return Reader(*this).unitsOf(offset); }
+
+PositionMap::Span PositionMap::span(std::size_t start, std::size_t length) const {
+  return Reader(*this).span(start, length);
 }
 
 PositionMap::Units PositionMap::Reader::unitsOf(std::size_t offset) {

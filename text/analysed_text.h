@@ -33,11 +33,7 @@ class PositionMap {
     std::size_t begin;
     std::size_t end;
   };
-  Span span(std::size_t start, std::size_t length) const {
-    const Units first = unitsOf(start);
-    const Units last = unitsOf(start + length - 1);
-    return {first.begin, last.begin + last.length};
-  }
+  Span span(std::size_t start, std::size_t length) const;
 
   // The same lookups for offsets that come mostly in order, as a scan's
   // lines and marks do: each goes on from where the one before ended, and

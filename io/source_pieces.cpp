@@ -19,16 +19,26 @@ constexpr std::size_t kCutSearch = 4096;
 // fresh memory.
 constexpr std::size_t kLongStretch = 4 * kChunk;
 constexpr std::uint64_t kMostRoom = std::uint64_t{256} << 20;
+// The room first made for the bytes read, and for a piece of text: enough
+// for a piece's bytes and a read's worth more (read on ahead to tell the
+// format); for a piece in which every break takes two bytes. Made once, each
+// then used again and again.
+constexpr std::size_t kWindowRoom = 3 * kChunk;
+constexpr std::size_t kTextRoom = 4 * kChunk;
 
 }  // namespace
 
 char* SourcePieces::Window::room(std::size_t count) {
-  if (end_ + count <= capacity_) return data_.get() + end_;
   const std::size_t used = size();
+  // The few bytes left of the last read go to the front, so that each read
+  // lands where the one before did: the pages it writes are those already
+  // touched, and fresh memory costs more here than a short copy.
+  const bool small = used <= kCutSearch && begin_ != 0;
+  if (!small && end_ + count <= capacity_) return data_.get() + end_;
   if (used + count <= capacity_) {
     std::memmove(data_.get(), data_.get() + begin_, used);
   } else {
-    const std::size_t capacity = std::max(2 * capacity_, used + count);
+    const std::size_t capacity = std::max({2 * capacity_, used + count, kWindowRoom});
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
     if (used != 0) std::memcpy(data.get(), data_.get() + begin_, used);
     data_ = std::move(data);
@@ -57,6 +67,7 @@ void SourcePieces::begin(ByteSource& source, SourceFormat format) {
   window_.clear();
   endOfBytes_ = false;
   read_ = 0;
+  seen_ = 0;
   builder_ = AnalysedTextBuilder();
   searched_ = 0;
   finished_ = false;
@@ -83,7 +94,13 @@ bool SourcePieces::fill(std::size_t room) {
 }
 
 void SourcePieces::see(std::string_view bytes) {
-  if (detector_ && !detector_->feed(bytes)) notText_ = true;
+  if (!detector_) return;
+  // Bytes read on ahead to tell the format were seen then.
+  const std::uint64_t from = read_ - bytes.size();
+  const std::uint64_t seenAlready = seen_ > from ? std::min<std::uint64_t>(seen_ - from, bytes.size()) : 0;
+  bytes.remove_prefix(static_cast<std::size_t>(seenAlready));
+  seen_ = std::max(seen_, read_);
+  if (!bytes.empty() && !detector_->feed(bytes)) notText_ = true;
 }
 
 SourceEncoding SourcePieces::encodingToBuild() {
@@ -94,13 +111,22 @@ SourceEncoding SourcePieces::encodingToBuild() {
 }
 
 void SourcePieces::tellFromTheRest() {
-  const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-  while (!notText_) {
-    const ssize_t count = source_->read(chunk.get(), kChunk);
-    if (count <= 0) break;
-    see({chunk.get(), static_cast<std::size_t>(count)});
+  // The bytes read on go where the next read will, after the window's.
+  char* const chunk = window_.room(kChunk);
+  bool end = false;
+  while (!notText_ && !detector_->settled()) {
+    const ssize_t count = source_->read(chunk, kChunk);
+    if (count <= 0) {
+      end = true;
+      break;
+    }
+    if (!detector_->feed({chunk, static_cast<std::size_t>(count)})) notText_ = true;
+    seen_ += static_cast<std::uint64_t>(count);
   }
-  tell();
+  // Settled before the end (a byte that is no UTF-8): the detector goes on
+  // seeing the bytes as they are read, only for one that shows they are no
+  // text.
+  if (end || notText_) tell();
   if (!source_->seek(read_)) endOfBytes_ = true;  // reading failed: failure() tells
 }
 
@@ -137,6 +163,8 @@ bool SourcePieces::makeInto(std::string& piece) {
     }
     if (builder_.text().size() + cut >= kLongStretch)  // a line that goes on
       builder_.reserve(builder_.text().size() + window_.size() + roomForTheRest() + 2);
+    else
+      builder_.reserve(std::max(builder_.text().size() + 2 * cut + 2, kTextRoom));
     builder_.appendSource(encoding, window_.view().substr(0, cut));
     window_.consume(cut);
     // Whole lines go on as a piece; the line still open waits.

@@ -68,13 +68,14 @@ class SourcePieces final : public PieceMaker {
   // the bytes are read, a stretch is built only in the format they will
   // have: while every byte read is ASCII, any; once the bytes read settle
   // it, theirs; when what they are is not yet settled (UTF-8 so far), the
-  // rest of the bytes are read on to tell it, and then read again from
-  // where they were.
+  // bytes are read on until they settle it, or to their end, and then read
+  // again from where they were.
   SourceEncoding encodingToBuild();
-  // Reads the rest of the bytes through the detector, and goes back.
+  // Reads on through the detector until the format is settled, and goes back.
   void tellFromTheRest();
   void tell();
-  // Sees the bytes read, when the format is told as they are read.
+  // Sees the bytes just read, when the format is told as they are read;
+  // those the detector saw already, read on ahead, are passed over.
   void see(std::string_view bytes);
 
   ByteSource* source_ = nullptr;
@@ -84,6 +85,7 @@ class SourcePieces final : public PieceMaker {
   Window window_;
   bool endOfBytes_ = false;
   std::uint64_t read_ = 0;    // bytes read since the start
+  std::uint64_t seen_ = 0;    // bytes the detector has seen since the start
   AnalysedTextBuilder builder_;
   std::size_t searched_ = 0;  // bytes of builder_'s text known to hold no line feed
   bool finished_ = false;     // the last piece was made

@@ -57,8 +57,9 @@ TEST(SourceReader, TellingTheFormatAsTheBytesAreReadChangesNothing) {
       {"UTF-8, then GBK, then a NUL far on",
        "\xE4\xB8\xAD\n" + repeated(ascii, kFar) + "\xD6\xD0\n" + repeated(ascii, kFar) + std::string(1, '\0'),
        Failure::NotText, SourceEncoding::Gb18030},
-      {"large, UTF-8, then GBK halfway, then more", "\xE4\xB8\xAD\n" + repeated(ascii, std::size_t{5} << 20) +
-                                                        "\xD6\xD0\n" + repeated(ascii + "\xD6\xD0\n", std::size_t{5} << 20),
+      {"large, UTF-8, then GBK halfway, then more",
+       "\xE4\xB8\xAD\n" + repeated(ascii, std::size_t{5} << 20) + "\xD6\xD0\n" +
+           repeated(ascii + "\xD6\xD0\n", std::size_t{5} << 20),
        Failure::None, SourceEncoding::Gb18030},
       {"a UTF-8 sequence cut by a read", repeated("a", (256 << 10) - 1) + "\xE4\xB8\xAD\n" + repeated(ascii, kFar),
        Failure::None, SourceEncoding::Utf8},

@@ -299,8 +299,8 @@ int main(int argc, char** argv) {
   if (!c.empty()) {
     const Pair cats = inTurn({CEQCHECK_CLI, "-o", report, c}, {"/bin/sh", "-c", "cat '" + c + "' | cat >/dev/null"},
                              kRuns);
-    std::printf("%-60s %10.2f\n", "ceqcheck-cli -o, seconds", cats.first);
-    std::printf("%-60s %10.2f\n", "cat FILE | cat >/dev/null, seconds", cats.second);
+    std::printf("%-60s %10.3f\n", "ceqcheck-cli -o, seconds", cats.first);
+    std::printf("%-60s %10.3f\n", "cat FILE | cat >/dev/null, seconds", cats.second);
     figures.floor("ceqcheck-cli -o / cat FILE | cat, time", cats.second > 0 ? cats.first / cats.second : 0, 1.25, true);
   }
   if (!pascalTree.empty()) {

@@ -5,14 +5,19 @@
 #include "byte_search.h"
 #include "gb18030_table.h"
 
-void PlaceFinder::endPiece() { countTo(piece_.size()); }
+void PlaceFinder::endPiece() {
+  countTo(piece_.size());
+  // Its bytes may go now: it is not looked at again. Places in it are those
+  // held, and the count goes on from its end.
+  base_ += piece_.size();
+  piece_ = {};
+  pos_ = lineStart_ = 0;
+  lineFeed_ = kUnknown;
+}
 
 void PlaceFinder::addPiece(std::string_view piece) {
   endPiece();
-  base_ += piece_.size();
   piece_ = piece;
-  pos_ = lineStart_ = 0;
-  lineFeed_ = kUnknown;
 }
 
 SourcePlace PlaceFinder::placeOf(std::size_t offset) {

@@ -30,7 +30,8 @@ class PlaceFinder {
   // The text goes on with this piece. The rest of the piece before is
   // counted first, unless endPiece() did so while it was still there.
   void addPiece(std::string_view piece);
-  // Counts the rest of the newest piece, which may then go.
+  // Counts the rest of the newest piece, which may then go: from here on,
+  // only the places held in it are known (a scan's reports at its end).
   void endPiece();
 
   SourcePlace placeOf(std::size_t offset);

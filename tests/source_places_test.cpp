@@ -122,6 +122,29 @@ TEST(PlaceFinder, HeldPlacesOutliveTheirPiecesAndOthersNeverHang) {
   EXPECT_EQ(finder.placeOf(14), (SourcePlace{3, 3}));
 }
 
+TEST(PlaceFinder, AnEndedPieceIsNeverReadAgain) {
+  // A scan reports what is still open at the end of the text after its last
+  // piece has gone: the finder answers from the line it held, and reads
+  // nothing of the piece (whose bytes are overwritten here).
+  PlaceFinder finder;
+  std::string piece = "x\r\n(* open\r\ny\r\n";  // offsets 0 to 14
+  finder.addPiece(piece);
+  finder.hold(3);
+  finder.endPiece();
+  piece.assign(piece.size(), '#');
+  EXPECT_EQ(finder.lineOf(3), "(* open");
+  EXPECT_EQ(finder.lineAt(3).line, "(* open");
+  EXPECT_EQ(finder.textOf({3, 2}), "(*");
+  EXPECT_EQ(finder.placeOf(3), (SourcePlace{2, 1}));
+  // Not held: no line, and the place counted last.
+  EXPECT_EQ(finder.lineOf(12), "");
+  EXPECT_EQ(finder.textOf({12, 1}), "");
+  EXPECT_EQ(finder.placeOf(15), (SourcePlace{4, 1}));
+  finder.addPiece("z\r\n");  // offsets 15 to 17
+  EXPECT_EQ(finder.placeOf(16), (SourcePlace{4, 2}));
+  EXPECT_EQ(finder.lineOf(16), "z");
+}
+
 TEST(PlaceFinder, ManyPlacesOnOneLongLineCostNoMoreThanOne) {
   // A megabyte-long line with a place asked every few bytes: each asks for
   // its line, which is looked for once.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,9 +55,9 @@ constexpr int kAnalysed = 0;
 constexpr int kNothingToAnalyse = 1;  // also: something found, with --diagnostics and --sarif
 constexpr int kFailed = 2;
 
-// In a folder of reports, the report of a source smaller than this is made in
-// memory before its file, and its folder, are.
-constexpr std::uintmax_t kReportMadeFirst = std::uintmax_t{8} << 20;
+// In a folder of reports, a report is made in memory until it is done or
+// holds this many bytes; from there it goes to its file in pieces this large.
+constexpr std::size_t kHeldReport = std::size_t{1} << 20;
 
 // A batch shows how far it has come once it has taken this long.
 constexpr auto kQuietBatch = std::chrono::seconds(1);
@@ -85,6 +86,46 @@ class StoppingOutput final : public ByteOutput {
  private:
   DescriptorOutput& output_;
   std::stop_source& stop_;
+};
+
+// A report for a file of its own, made in memory until it holds kHeldReport
+// bytes, so that nothing is made for a source that gives none (an empty
+// source, one that cannot be read). From there its file is made and the
+// report goes there as it is made, the memory it held used again for the
+// rest: on a machine where fresh memory costs more than what is written into
+// it, a worker's memory stays about a megabyte, whatever the reports' size.
+class HeldReport final : public ByteOutput {
+ public:
+  // `open` makes the report's file, once it is needed: nullptr when it cannot.
+  HeldReport(std::string& held, std::function<SafeFile*()> open) : held_(held), open_(std::move(open)) {
+    held_.clear();
+  }
+  void write(std::string_view bytes) override {
+    if (failed_) return;
+    held_.append(bytes);
+    if (held_.size() >= kHeldReport) passOn();
+  }
+  bool holdsBack() const override { return true; }
+
+  // What is held goes to the file, made now when it was not yet; false when
+  // it could not be made, now or before.
+  bool passOn() {
+    if (failed_) return false;
+    if (file_ == nullptr) file_ = open_();
+    if (file_ == nullptr) {
+      failed_ = true;
+      return false;
+    }
+    file_->write(held_);
+    held_.clear();
+    return true;
+  }
+
+ private:
+  std::string& held_;
+  std::function<SafeFile*()> open_;
+  SafeFile* file_ = nullptr;
+  bool failed_ = false;
 };
 
 // What became of one source.
@@ -343,7 +384,7 @@ class Console {
     const std::size_t workers = std::min<std::size_t>(jobs, count);
     outcomes_.assign(count, std::nullopt);
     if (toFolder_) {
-      takeSourceFiles();
+      takeSourceFiles(workers);
       takeReportNames();
     }
     std::optional<SarifLog> sarif;
@@ -368,31 +409,52 @@ class Console {
       // Outcomes wait for their turn, but only a few when their output is held.
       const std::size_t waiting = toFolder_ ? count : 2 * workers;
       const std::vector<std::size_t> order = dispatchOrder();
+      const auto takeSource = [this, count, &order]() -> std::optional<std::size_t> {
+        const std::size_t taken = next_.fetch_add(1);
+        if (taken >= count || stop_.stop_requested()) return std::nullopt;
+        return order[taken];
+      };
       std::vector<std::thread> threads;
-      for (std::size_t w = 0; w < workers; ++w)
-        threads.emplace_back([this, waiting, count, &order] {
+      for (std::size_t w = 1; w < workers; ++w)
+        threads.emplace_back([this, waiting, &takeSource] {
           Worker worker{makeAnalyst()};
-          while (true) {
-            const std::size_t taken = next_.fetch_add(1);
-            if (taken >= count || stop_.stop_requested()) return;
-            const std::size_t i = order[taken];
-            Outcome outcome = work(worker, i);
+          while (const std::optional<std::size_t> i = takeSource()) {
+            Outcome outcome = work(worker, *i);
             std::unique_lock lock(mutex_);
-            room_.wait(lock, [&] { return i < told_ + waiting || stop_.stop_requested(); });
-            outcomes_[i] = std::move(outcome);
+            room_.wait(lock, [&] { return *i < told_ + waiting || stop_.stop_requested(); });
+            outcomes_[*i] = std::move(outcome);
             ready_.notify_all();
           }
         });
-      for (std::size_t i = 0; i < count; ++i) {
+      // This thread is a worker too: between its sources it tells the
+      // outcomes that are ready, and once no source is left it waits for the
+      // rest. So n jobs are n threads, and none is woken for each source.
+      bool going = true;
+      const auto tellReady = [&](bool wait) {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return outcomes_[i].has_value(); });
+        while (going && told_ < count) {
+          if (wait) ready_.wait(lock, [&] { return outcomes_[told_].has_value(); });
+          if (!outcomes_[told_]) return;
+          const std::size_t i = told_;
+          lock.unlock();
+          going = tell(i);
+          lock.lock();
+          ++told_;
+          room_.notify_all();
+        }
+      };
+      Worker worker{makeAnalyst()};
+      while (going) {
+        const std::optional<std::size_t> i = takeSource();
+        if (!i) break;
+        // Its own outcome is never held back: it is the one that makes room.
+        Outcome outcome = work(worker, *i);
+        std::unique_lock lock(mutex_);
+        outcomes_[*i] = std::move(outcome);
         lock.unlock();
-        const bool going = tell(i);
-        lock.lock();
-        ++told_;
-        room_.notify_all();
-        if (!going) break;
+        tellReady(false);
       }
+      tellReady(true);
       stop_.request_stop();  // done, or stopping: the workers end
       room_.notify_all();
       for (std::thread& thread : threads) thread.join();
@@ -417,16 +479,26 @@ class Console {
 
   // Each source's file and its size, looked up once for a batch that goes to
   // a folder: for work() to see that no report replaces a source, and for
-  // the order and the choice of the reports made in memory first. The size
-  // is std::nullopt for standard input and where it cannot be had.
-  void takeSourceFiles() {
-    sourceSizes_.assign(list_.sources.size(), std::nullopt);
-    for (std::size_t i = 0; i < list_.sources.size(); ++i) {
-      if (list_.sources[i].path == "-") continue;
-      if (const std::optional<FileStatus> status = StatusOf(list_.sources[i].path)) {
-        sourceFiles_.try_emplace(status->identity, i);
-        sourceSizes_[i] = status->size;
-      }
+  // the order. The size is std::nullopt for standard input and where it
+  // cannot be had. Each lookup is a call to the system that walks the
+  // source's path, and no source is analysed before all are looked up: the
+  // lookups are shared out over `jobs` threads.
+  void takeSourceFiles(std::size_t jobs) {
+    const std::size_t count = list_.sources.size();
+    std::vector<std::optional<FileStatus>> statuses(count);
+    const auto lookUp = [&](std::size_t first) {
+      for (std::size_t i = first; i < count; i += jobs)
+        if (list_.sources[i].path != "-") statuses[i] = StatusOf(list_.sources[i].path);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t first = 1; first < jobs; ++first) helpers.emplace_back(lookUp, first);
+    lookUp(0);
+    for (std::thread& helper : helpers) helper.join();
+    sourceSizes_.assign(count, std::nullopt);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!statuses[i]) continue;
+      sourceFiles_.try_emplace(statuses[i]->identity, i);
+      sourceSizes_[i] = statuses[i]->size;
     }
   }
 
@@ -456,36 +528,24 @@ class Console {
         return analyst.fail(Say(Tr("%1: its report would replace the source %2"),
                                 {Quoted(source.name), Quoted(list_.sources[replaced->second].name)}));
     // Sources come folder by folder: each folder is made once, when a
-    // report is about to go there. The report of a source of a few
-    // megabytes is made first, so that nothing is made for one that gives
-    // none (an empty source, one that cannot be read); a larger one's goes
-    // to its file as it is made.
-    const auto makeFolder = [&] {
-      const fs::path folder = fs::path(target).parent_path();
-      if (folder == worker.lastFolder) return;
-      std::error_code error;
-      fs::create_directories(folder, error);
-      worker.lastFolder = folder;
-    };
-    // Many reports: each takes its place whole, without waiting for the disk
-    // to hold it first, as a compiler writes its many outputs.
+    // report is about to go there. Many reports: each takes its place whole,
+    // without waiting for the disk to hold it first, as a compiler writes
+    // its many outputs.
     const SafeFile::Sync sync = list_.several ? SafeFile::Sync::No : SafeFile::Sync::BeforeReplacing;
-    const bool small = !sourceSizes_[i] || *sourceSizes_[i] < kReportMadeFirst;
-    if (small) {
-      Outcome outcome = analyst.analyse(source, out);
-      if (!outcome.keep) return outcome;
-      makeFolder();
-      SafeFile file(target, sync);
-      file.write(out.bytes());
-      if (!file.commit()) return analyst.fail(commitError(file, target));
-      return outcome;
-    }
-    makeFolder();
-    SafeFile file(target, sync);
-    if (!file.isOpen()) return analyst.fail(commitError(file, target));
-    Outcome outcome = analyst.analyse(source, file);
-    if (!outcome.keep) return outcome;  // the file is not put in place
-    if (!file.commit()) return analyst.fail(commitError(file, target));
+    std::optional<SafeFile> file;
+    HeldReport report(out.bytes(), [&]() -> SafeFile* {
+      const fs::path folder = fs::path(target).parent_path();
+      if (folder != worker.lastFolder) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        worker.lastFolder = folder;
+      }
+      file.emplace(target, sync);
+      return file->isOpen() ? &*file : nullptr;
+    });
+    Outcome outcome = analyst.analyse(source, report);
+    if (!outcome.keep) return outcome;  // a file made is not put in place
+    if (!report.passOn() || !file->commit()) return analyst.fail(commitError(*file, target));
     return outcome;
   }
 

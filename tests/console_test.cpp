@@ -449,8 +449,37 @@ TEST(ConsoleTools, AFolderOfReportsOnTwoCoresAsOnOne) {
     const std::string report = ReadFileBytes(dir.file("two") + name);
     EXPECT_TRUE(report == ReadFileBytes(dir.file("one") + name));
     if (i % 5 != 2) {
-      EXPECT_EQ(report.substr(0, report.find('\r')), "v" + std::to_string(i) + Gbk("   标识符"));
+      // Whole, the largest (2.6 MB) going to its file in pieces as it is made.
+      std::string want = "v" + std::to_string(i) + Gbk("   标识符\r\n");
+      for (std::size_t k = static_cast<std::size_t>((i * 7) % 12) * 20000; k > 0; --k) want += Gbk(";   分隔符\r\n");
+      want += Gbk("分析完毕！\r\n");
+      EXPECT_TRUE(report == want) << report.size() << " bytes, " << want.size() << " wanted";
     }
+  }
+}
+
+TEST(ConsoleTools, AReportCutShortLeavesNoFile) {
+  // The report of late-nul.pas passes a megabyte (and goes to its file)
+  // before the NUL shows that the source is no text: no report of it is put
+  // in place, and the other source's is.
+  TempDir dir;
+  const std::string sources = dir.file("src");
+  fs::create_directories(sources + "/sub");
+  std::string lines;
+  for (int k = 0; k < 300000; ++k) lines += ";\n";
+  WriteFileBytes(sources + "/sub/late-nul.pas", lines + std::string(1, '\0'));
+  WriteFileBytes(sources + "/good.pas", "x;\n");
+  for (const std::string jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    const std::string out = dir.file("out" + jobs);
+    const Result result = run(kPaslex, {jobs, "-o", out, sources});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "paslex-cli: '" + sources + "/sub/late-nul.pas' is not a text file: it holds NUL bytes\n");
+    EXPECT_EQ(ReadFileBytes(out + "/good.pas.txt"), Gbk("x   标识符\r\n;   分隔符\r\n分析完毕！\r\n"));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+      if (!entry.is_directory()) files.push_back(entry.path().lexically_relative(out).string());
+    EXPECT_EQ(files, std::vector<std::string>{"good.pas.txt"});
   }
 }
 

@@ -122,6 +122,16 @@ class Launcher {
 
 Launcher* launcher = nullptr;
 
+// Before each run: the reports of the run before are removed, and what it
+// and the removal wrote goes to the disk first. A run of the tree writes
+// half a gigabyte of reports; left to the system to write out while the
+// next run goes, that work takes a core from it, the second one of two jobs.
+void clearReports(const std::filesystem::path& folder) {
+  std::filesystem::remove_all(folder / "out");
+  std::filesystem::remove(folder / "report.txt");
+  ::sync();
+}
+
 const fs::path& scratch() {
   static const fs::path folder = [] {
     const fs::path path = fs::temp_directory_path() / "analyzers-cli-bench";
@@ -142,8 +152,7 @@ void console(benchmark::State& state, std::vector<std::string> args, double byte
   for (auto _ : state) {
     // Each run writes its reports afresh: replacing an older one would add the
     // file system's work of freeing it.
-    fs::remove_all(scratch() / "out");
-    fs::remove(scratch() / "report.txt");
+    clearReports(scratch());
     const Run run = launcher->run(args);
     if (run.status != 0 && run.status != 1) state.SkipWithError("the tool failed");
     state.SetIterationTime(run.seconds);
@@ -193,16 +202,12 @@ Pair inTurn(const std::vector<std::string>& first, const std::vector<std::string
   std::vector<double> firsts, seconds;
   Pair pair;
   // Each command writes its reports afresh, as in console().
-  const auto clear = [] {
-    fs::remove_all(scratch() / "out");
-    fs::remove(scratch() / "report.txt");
-  };
   for (int run = 0; run < runs; ++run) {
-    clear();
+    clearReports(scratch());
     const Run a = launcher->run(first);
     if (a.status != 0 && a.status != 1) return {};
     firsts.push_back(a.seconds);
-    clear();
+    clearReports(scratch());
     const Run b = launcher->run(second);
     if (b.status != 0) return {};
     seconds.push_back(b.seconds);

@@ -163,8 +163,9 @@ bool SourcePieces::makeInto(std::string& piece) {
     }
     if (builder_.text().size() + cut >= kLongStretch)  // a line that goes on
       builder_.reserve(builder_.text().size() + window_.size() + roomForTheRest() + 2);
-    else
-      builder_.reserve(std::max(builder_.text().size() + 2 * cut + 2, kTextRoom));
+    else  // as much as a large source's pieces may take, at once
+      builder_.reserve(std::max(builder_.text().size() + 2 * cut + 2,
+                                static_cast<std::size_t>(std::min<std::uint64_t>(kTextRoom, 2 * source_->size() + 2))));
     builder_.appendSource(encoding, window_.view().substr(0, cut));
     window_.consume(cut);
     // Whole lines go on as a piece; the line still open waits.

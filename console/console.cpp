@@ -302,7 +302,7 @@ class Console {
   }
 
   int run() {
-    list_ = ListSources(options_.sources, profile_.sourceExtensions);
+    list_ = ListSources(options_.sources, profile_.sourceExtensions, jobs());
     for (const SourceList::Unreadable& error : list_.errors)
       failWith(MessageOf(Failure::CannotRead, Quoted(error.folder), error.cause));
     for (const std::string& folder : list_.empty)
@@ -373,6 +373,9 @@ class Console {
     return status_;
   }
 
+  // The sources analysed at once, as asked, or one on each processor.
+  unsigned jobs() const { return options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency()); }
+
   Analyst makeAnalyst() { return Analyst(profile_, options_, list_.several, sarif_, colorsUsed_); }
 
   // Each source's report to `out` or to its own file in the folder, the
@@ -380,8 +383,7 @@ class Console {
   // of the sources.
   void runInOrder(ByteOutput& out) {
     const std::size_t count = list_.sources.size();
-    const unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>(jobs, count);
+    const std::size_t workers = std::min<std::size_t>(jobs(), count);
     outcomes_.assign(count, std::nullopt);
     if (toFolder_) {
       takeSourceFiles(workers);

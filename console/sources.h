@@ -25,6 +25,8 @@ struct SourceList {
 // A file argument is a source as it stands, also when it does not exist (the
 // failure comes when it is opened). A folder is searched with its subfolders
 // for regular files whose names end with one of `extensions` (such as ".pas
-// .pp", compared without case), in the order of their paths below it:
+// .pp", compared without case), in the order of their paths below it, on
+// `jobs` threads; the folders that cannot be read come in the order of
+// their paths too.
 //   "src" holding b.pas, a/x.pas  ->  src/a/x.pas, src/b.pas
-SourceList ListSources(const std::vector<std::string>& arguments, std::string_view extensions);
+SourceList ListSources(const std::vector<std::string>& arguments, std::string_view extensions, unsigned jobs = 1);

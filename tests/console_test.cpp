@@ -424,6 +424,33 @@ TEST(ConsoleTools, ManySourcesAreSharedOutInOrder) {
   EXPECT_TRUE(result.out == want);
 }
 
+TEST(ConsoleTools, AFolderIsSearchedOnEveryCoreAndListedInOrder) {
+  // 4 x 8 folders of two levels, a source in each and beside each, found by
+  // two threads at once: listed by their paths whatever the order found.
+  TempDir dir;
+  const std::string tree = dir.file("tree");
+  std::string want;
+  for (int a = 0; a < 4; ++a) {
+    const std::string top = tree + "/d" + std::to_string(a);
+    for (int b = 0; b < 8; ++b) {
+      fs::create_directories(top + "/e" + std::to_string(b));
+      WriteFileBytes(top + "/e" + std::to_string(b) + "/s.pas", "x;\n");
+      want += "==> " + top + "/e" + std::to_string(b) + "/s.pas <==\n";
+    }
+    WriteFileBytes(top + "/z.pas", "x;\n");
+    want += "==> " + top + "/z.pas <==\n";
+  }
+  for (const std::string jobs : {"-j1", "-j2", "-j3"}) {
+    SCOPED_TRACE(jobs);
+    const Result result = run(kPaslex, {jobs, "--utf8", tree});
+    EXPECT_EQ(result.status, 0);
+    std::string headers;
+    for (std::size_t at = 0; (at = result.out.find("==> ", at)) != std::string::npos; at = result.out.find('\n', at))
+      headers += result.out.substr(at, result.out.find('\n', at) + 1 - at);
+    EXPECT_EQ(headers, want);
+  }
+}
+
 TEST(ConsoleTools, AFolderOfReportsOnTwoCoresAsOnOne) {
   // The workers take the largest sources first; each report is the one of
   // its own source, and what the sources say comes in their order (s12 and

@@ -18,10 +18,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -386,8 +386,7 @@ class Console {
     const std::size_t workers = std::min<std::size_t>(jobs(), count);
     outcomes_.assign(count, std::nullopt);
     if (toFolder_) {
-      takeSourceFiles(workers);
-      takeReportNames();
+      takeSourcesAndReports(workers);
     }
     std::optional<SarifLog> sarif;
     if (options_.form == OutputForm::Sarif) sarif.emplace(out, sarif_);
@@ -479,28 +478,44 @@ class Console {
     return order;
   }
 
-  // Each source's file and its size, looked up once for a batch that goes to
-  // a folder: for work() to see that no report replaces a source, and for
-  // the order. The size is std::nullopt for standard input and where it
-  // cannot be had. Each lookup is a call to the system that walks the
-  // source's path, and no source is analysed before all are looked up: the
-  // lookups are shared out over `jobs` threads.
-  void takeSourceFiles(std::size_t jobs) {
+  // For a batch that goes to a folder, once, before any source is analysed:
+  // each source's file and size, for work() to see that no report replaces a
+  // source and for the order (std::nullopt for standard input and where it
+  // cannot be had); and each report's path, two reports never landing on
+  // one. Each lookup is a call to the system that walks the source's path,
+  // and each report's path is taken apart to be made plain: both are shared
+  // out over `jobs` threads.
+  void takeSourcesAndReports(std::size_t jobs) {
     const std::size_t count = list_.sources.size();
     std::vector<std::optional<FileStatus>> statuses(count);
+    std::vector<std::string> targets(count);
+    const fs::path folder(*options_.output);
+    const std::string extension(reportExtension(options_.form));
     const auto lookUp = [&](std::size_t first) {
-      for (std::size_t i = first; i < count; i += jobs)
-        if (list_.sources[i].path != "-") statuses[i] = StatusOf(list_.sources[i].path);
+      for (std::size_t i = first; i < count; i += jobs) {
+        const Source& source = list_.sources[i];
+        if (source.path != "-") statuses[i] = StatusOf(source.path);
+        targets[i] = (folder / fs::path(source.reportName + extension)).lexically_normal().string();
+      }
     };
     std::vector<std::thread> helpers;
     for (std::size_t first = 1; first < jobs; ++first) helpers.emplace_back(lookUp, first);
     lookUp(0);
     for (std::thread& helper : helpers) helper.join();
     sourceSizes_.assign(count, std::nullopt);
+    reportNames_.assign(count, std::nullopt);
+    reportClash_.assign(count, {});
+    std::unordered_set<std::string_view> taken;
     for (std::size_t i = 0; i < count; ++i) {
-      if (!statuses[i]) continue;
-      sourceFiles_.try_emplace(statuses[i]->identity, i);
-      sourceSizes_[i] = statuses[i]->size;
+      if (statuses[i]) {
+        sourceFiles_.try_emplace(statuses[i]->identity, i);
+        sourceSizes_[i] = statuses[i]->size;
+      }
+      if (!taken.insert(targets[i]).second) {
+        reportClash_[i] = Say(Tr("the report of an earlier source, %1"), {Quoted(targets[i])});
+        continue;
+      }
+      reportNames_[i] = targets[i];
     }
   }
 
@@ -549,25 +564,6 @@ class Console {
     if (!outcome.keep) return outcome;  // a file made is not put in place
     if (!report.passOn() || !file->commit()) return analyst.fail(commitError(*file, target));
     return outcome;
-  }
-
-  // Where each source's report goes in the folder: two reports never land on
-  // one path.
-  void takeReportNames() {
-    std::set<std::string> taken;
-    reportNames_.assign(list_.sources.size(), std::nullopt);
-    reportClash_.assign(list_.sources.size(), {});
-    const fs::path folder(*options_.output);
-    for (std::size_t i = 0; i < list_.sources.size(); ++i) {
-      const Source& source = list_.sources[i];
-      const std::string target =
-          (folder / fs::path(source.reportName + std::string(reportExtension(options_.form)))).lexically_normal().string();
-      if (!taken.insert(target).second) {
-        reportClash_[i] = Say(Tr("the report of an earlier source, %1"), {Quoted(target)});
-        continue;
-      }
-      reportNames_[i] = target;
-    }
   }
 
   std::string header(const std::string& name) const {

@@ -5,7 +5,8 @@
 // yardstick, the two run in turn so that both meet the same machine:
 // paslex-cli beside a lexer made by flex that only counts Pascal's tokens
 // (pascal_tokens.l), ceqcheck-cli beside `cat FILE | cat >/dev/null`, and two
-// jobs beside one. Prints the figures beside their floors.
+// jobs beside one and beside two one-job processes that share the tree's
+// sources. Prints the figures beside their floors.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -190,32 +191,51 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Two commands run in turn, `runs` times each, first one then the other:
-// the median seconds of each. A slower moment
-// of the machine then falls on both alike.
-struct Pair {
-  double first = 0;
-  double second = 0;
-};
-
-Pair inTurn(const std::vector<std::string>& first, const std::vector<std::string>& second, int runs) {
-  std::vector<double> firsts, seconds;
-  Pair pair;
-  // Each command writes its reports afresh, as in console().
+// Commands run in turn, `runs` times each, one after the other: the median
+// seconds of each. A slower moment of the machine then falls on all alike.
+std::vector<double> inTurn(const std::vector<std::vector<std::string>>& commands, int runs) {
+  std::vector<std::vector<double>> seconds(commands.size());
   for (int run = 0; run < runs; ++run) {
-    clearReports(scratch());
-    const Run a = launcher->run(first);
-    if (a.status != 0 && a.status != 1) return {};
-    firsts.push_back(a.seconds);
-    clearReports(scratch());
-    const Run b = launcher->run(second);
-    if (b.status != 0) return {};
-    seconds.push_back(b.seconds);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      // Each command writes its reports afresh, as in console().
+      clearReports(scratch());
+      const Run r = launcher->run(commands[i]);
+      if (r.status != 0 && r.status != 1) return std::vector<double>(commands.size(), 0.0);
+      seconds[i].push_back(r.seconds);
+    }
   }
-  pair.first = median(firsts);
-  pair.second = median(seconds);
-  return pair;
+  std::vector<double> medians;
+  for (const std::vector<double>& each : seconds) medians.push_back(median(each));
+  return medians;
 }
+
+// The tree's sources dealt out into two folders of about the same bytes,
+// the larger first, each linked into one of them (copied where the tree is
+// on another file system): the work of the tree cut in two halves, for two
+// processes of one job each, side by side. They share nothing but the
+// machine: how much faster they are than one job is as much as two jobs can
+// be on this machine.
+std::vector<std::string> halvesOf(const std::string& tree, const std::vector<std::string>& files) {
+  const fs::path root = scratch() / "halves";
+  fs::remove_all(root);
+  std::vector<std::pair<double, std::string>> bySize;
+  for (const std::string& file : files) bySize.emplace_back(sizeOf(file), file);
+  std::sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  const fs::path halves[2] = {root / "a", root / "b"};
+  double bytes[2] = {0, 0};
+  for (const auto& [size, file] : bySize) {
+    const int half = bytes[0] <= bytes[1] ? 0 : 1;
+    bytes[half] += size;
+    const fs::path to = halves[half] / fs::path(file).lexically_relative(tree);
+    std::error_code error;
+    fs::create_directories(to.parent_path(), error);
+    fs::create_hard_link(file, to, error);
+    if (error) fs::copy_file(file, to, error);
+  }
+  return {halves[0].string(), halves[1].string()};
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // What a command prints on its standard output.
 std::string outputOf(const std::string& command) {
@@ -245,7 +265,8 @@ int main(int argc, char** argv) {
   const std::string pascal = FreePascalAsOneFile();
   const std::string c = CAsOneFile();
   const std::string pascalTree = FreePascalFolder();
-  const double treeBytes = sizeOfTree(FilesUnder(pascalTree, {".pas", ".pp", ".dpr", ".lpr", ".inc"}));
+  const std::vector<std::string> treeFiles = FilesUnder(pascalTree, {".pas", ".pp", ".dpr", ".lpr", ".inc"});
+  const double treeBytes = sizeOfTree(treeFiles);
   const std::string generatedPascal = generatedFile("generated.pas", GeneratedPascal(std::size_t{100} << 20));
   const std::string generatedC = generatedFile("generated.c", GeneratedC(std::size_t{100} << 20));
 
@@ -286,7 +307,8 @@ int main(int argc, char** argv) {
                 figures.value("paslex-cli -o/FreePascalSourcesAsOneFile", "MB_per_s"));
 
   constexpr int kRuns = 5;
-  std::printf("\nBeside the yardsticks, medians of %d runs of each, the two in turn:\n", kRuns);
+  constexpr int kTreeRuns = 7;
+  std::printf("\nBeside the yardsticks, medians of %d runs of each, each in turn:\n", kRuns);
   if (!pascal.empty()) {
     // The flex lexer counts about one token for each line of paslex's report
     // (a token whose text spans lines gives a line for each): far apart,
@@ -295,24 +317,34 @@ int main(int argc, char** argv) {
     const double tokens = std::strtod(outputOf(std::string(PASCAL_TOKENS) + " '" + pascal + "'").c_str(), nullptr);
     std::printf("%-60s %10.0f\n", "tokens the flex lexer counts in the Free Pascal sources", tokens);
     std::printf("%-60s %10.0f\n", "lines of paslex-cli's report on them", linesOf(report));
-    const Pair lexers = inTurn({PASLEX_CLI, "-o", report, pascal}, {PASCAL_TOKENS, pascal}, kRuns);
-    std::printf("%-60s %10.2f\n", "paslex-cli -o, seconds", lexers.first);
-    std::printf("%-60s %10.2f\n", "the flex lexer that counts tokens, seconds", lexers.second);
-    figures.floor("paslex-cli -o / the flex lexer, time", lexers.second > 0 ? lexers.first / lexers.second : 0, 1.0,
-                  true);
+    const std::vector<double> lexers = inTurn({{PASLEX_CLI, "-o", report, pascal}, {PASCAL_TOKENS, pascal}}, kRuns);
+    std::printf("%-60s %10.2f\n", "paslex-cli -o, seconds", lexers[0]);
+    std::printf("%-60s %10.2f\n", "the flex lexer that counts tokens, seconds", lexers[1]);
+    figures.floor("paslex-cli -o / the flex lexer, time", lexers[1] > 0 ? lexers[0] / lexers[1] : 0, 1.0, true);
   }
   if (!c.empty()) {
-    const Pair cats = inTurn({CEQCHECK_CLI, "-o", report, c}, {"/bin/sh", "-c", "cat '" + c + "' | cat >/dev/null"},
-                             kRuns);
-    std::printf("%-60s %10.3f\n", "ceqcheck-cli -o, seconds", cats.first);
-    std::printf("%-60s %10.3f\n", "cat FILE | cat >/dev/null, seconds", cats.second);
-    figures.floor("ceqcheck-cli -o / cat FILE | cat, time", cats.second > 0 ? cats.first / cats.second : 0, 1.25, true);
+    const std::vector<double> cats =
+        inTurn({{CEQCHECK_CLI, "-o", report, c}, {"/bin/sh", "-c", "cat " + quoted(c) + " | cat >/dev/null"}}, kRuns);
+    std::printf("%-60s %10.3f\n", "ceqcheck-cli -o, seconds", cats[0]);
+    std::printf("%-60s %10.3f\n", "cat FILE | cat >/dev/null, seconds", cats[1]);
+    figures.floor("ceqcheck-cli -o / cat FILE | cat, time", cats[1] > 0 ? cats[0] / cats[1] : 0, 1.25, true);
   }
   if (!pascalTree.empty()) {
-    const Pair jobs =
-        inTurn({PASLEX_CLI, "-j1", "-o", out, pascalTree}, {PASLEX_CLI, "-j2", "-o", out, pascalTree}, kRuns);
-    figures.floor("paslex-cli -o FOLDER over the tree's files, one job / two", jobs.second > 0 ? jobs.first / jobs.second : 0,
+    const std::vector<std::string> halves = halvesOf(pascalTree, treeFiles);
+    const std::string oneJobOn = quoted(PASLEX_CLI) + " -j1 -o " + quoted(out);
+    const std::string sideBySide =
+        oneJobOn + "/a " + quoted(halves[0]) + " & " + oneJobOn + "/b " + quoted(halves[1]) + "; wait";
+    const std::vector<double> jobs = inTurn({{PASLEX_CLI, "-j1", "-o", out, pascalTree},
+                                             {PASLEX_CLI, "-j2", "-o", out, pascalTree},
+                                             {"/bin/sh", "-c", sideBySide}},
+                                            kTreeRuns);
+    std::printf("%-60s %10.2f\n", "paslex-cli -j1 -o FOLDER over the tree, seconds", jobs[0]);
+    std::printf("%-60s %10.2f\n", "paslex-cli -j2 -o FOLDER over the tree, seconds", jobs[1]);
+    std::printf("%-60s %10.2f\n", "two paslex-cli -j1, side by side on its halves, seconds", jobs[2]);
+    figures.floor("paslex-cli -o FOLDER over the tree's files, one job / two", jobs[1] > 0 ? jobs[0] / jobs[1] : 0,
                   1.8);
+    figures.ratio("one job / two one-job processes side by side (the most here)", jobs[0], jobs[2]);
+    figures.ratio("two jobs / two one-job processes side by side", jobs[1], jobs[2]);
   }
   fs::remove_all(scratch());
   return 0;

@@ -540,7 +540,8 @@ class Console {
       return analyst.fail(Say(Tr("%1: its report would replace %2"), {Quoted(source.name), reportClash_[i]}));
     const std::string& target = *reportNames_[i];
     // No report replaces a source.
-    if (const std::optional<FileIdentity> existing = IdentityOf(target))
+    const std::optional<FileIdentity> existing = IdentityOf(target);
+    if (existing)
       if (const auto replaced = sourceFiles_.find(*existing); replaced != sourceFiles_.end())
         return analyst.fail(Say(Tr("%1: its report would replace the source %2"),
                                 {Quoted(source.name), Quoted(list_.sources[replaced->second].name)}));
@@ -553,11 +554,10 @@ class Console {
     HeldReport report(out.bytes(), [&]() -> SafeFile* {
       const fs::path folder = fs::path(target).parent_path();
       if (folder != worker.lastFolder) {
-        std::error_code error;
-        fs::create_directories(folder, error);
+        MakeFolders(folder.string());
         worker.lastFolder = folder;
       }
-      file.emplace(target, sync);
+      file.emplace(target, sync, existing ? SafeFile::Target::Unseen : SafeFile::Target::SeenMissing);
       return file->isOpen() ? &*file : nullptr;
     });
     Outcome outcome = analyst.analyse(source, report);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -89,6 +90,23 @@ mode_t newFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
   }();
   return mode;
+}
+
+// Creates a file of its own from `pattern`, whose last six characters,
+// "XXXXXX", are replaced by letters and digits chosen at random until the
+// name is new; `mode`, less the umask, is its mode from the start. -1, with
+// errno, when it cannot be created.
+int createTemporary(std::string& pattern, mode_t mode) {
+  static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+      pattern[i] = kCharacters[random() % kCharacters.size()];
+    const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno: EEXIST
 }
 
 // The temporary files of the safe files not yet committed, for a signal's
@@ -170,6 +188,14 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 bool SameFile(const std::string& a, const std::string& b) {
   const std::optional<FileIdentity> first = IdentityOf(a);
   return first && first == IdentityOf(b);
+}
+
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty() || ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT) return false;
+  const std::string parent = folderOf(folder);
+  if (parent == folder || !MakeFolders(parent)) return false;
+  return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;  // or another thread made it meanwhile
 }
 
 
@@ -281,10 +307,12 @@ void DescriptorOutput::writeThrough(std::string_view bytes) {
   }
 }
 
-SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1), sync_(sync), target_(target) {
+SafeFile::SafeFile(const std::string& target, Sync sync, Target seen)
+    : DescriptorOutput(-1), sync_(sync), target_(target) {
   // Write through a symbolic link to the file it names.
   struct stat status {};
-  const bool exists = ::lstat(target_.c_str(), &status) == 0;  // most targets are new: one look tells
+  // Most targets are new: one look tells, or none when the caller's did.
+  const bool exists = seen != Target::SeenMissing && ::lstat(target_.c_str(), &status) == 0;
   if (exists && S_ISLNK(status.st_mode)) {
     if (char* resolved = ::realpath(target_.c_str(), nullptr)) {
       target_ = resolved;
@@ -312,7 +340,9 @@ SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1),
     mode = status.st_mode & 07777;
   }
   std::string pattern = folderOf(target_) + "/." + nameOf(target_) + ".XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  // Never more open to others than the target nor than the umask allows
+  // while it is written; the target's own mode once it is.
+  fd_ = createTemporary(pattern, mode & newFileMode());
   if (fd_ < 0) {
     const int error = errno;
     fail(Failure::CannotCreate, error);
@@ -326,7 +356,7 @@ SafeFile::SafeFile(const std::string& target, Sync sync) : DescriptorOutput(-1),
   temporary_ = pattern;
   noted_ = noteTemporary(temporary_.c_str());
   writeBehind_ = sync_ == Sync::BeforeReplacing;
-  ::fchmod(fd_, mode);
+  if (mode != newFileMode()) ::fchmod(fd_, mode);
 }
 
 SafeFile::~SafeFile() {

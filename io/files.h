@@ -66,6 +66,11 @@ std::optional<FileStatus> StatusOf(const std::string& path);
 // True when the two paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Makes a folder and the folders above it that are missing, as `mkdir -p`
+// does: true when it was made or something of that name is there. A folder
+// whose parent is there takes one call to the system.
+bool MakeFolders(const std::string& folder);
+
 // Somewhere to write bytes to.
 class ByteOutput {
  public:
@@ -139,7 +144,12 @@ class SafeFile final : public DescriptorOutput {
   // precious, may spare itself the wait: each still takes its place whole.
   enum class Sync : std::uint8_t { BeforeReplacing, No };
 
-  explicit SafeFile(const std::string& target, Sync sync = Sync::BeforeReplacing);
+  // Whether the caller has just looked at the target and found no file
+  // there (nothing, or a link to nothing): the target then takes no second
+  // look before the temporary file is made.
+  enum class Target : std::uint8_t { Unseen, SeenMissing };
+
+  explicit SafeFile(const std::string& target, Sync sync = Sync::BeforeReplacing, Target seen = Target::Unseen);
   ~SafeFile() override;
 
   // True when the temporary file could be created; else failure() tells why.

@@ -406,6 +406,32 @@ TEST(ConsoleTools, ReportsOfAFolderGoBelowTheOutputFolder) {
   EXPECT_EQ(files, 3u);
 }
 
+TEST(ConsoleTools, WhatIsInTheOutputFolderAlready) {
+  Tree tree;
+  const std::string out = tree.path("reports");
+  fs::create_directories(out + "/zhang/sub");
+  fs::create_directories(out + "/li");
+  // A link to another source, a link to nothing, an old report.
+  fs::create_symlink(tree.path("class/li/main.c"), out + "/zhang/main.c.txt");
+  fs::create_symlink(out + "/nowhere.txt", out + "/li/main.c.txt");
+  WriteFileBytes(out + "/zhang/sub/util.H.txt", "old");
+  ASSERT_EQ(::chmod((out + "/zhang/sub/util.H.txt").c_str(), 0600), 0);
+  const Result result = run(kCeqcheck, {"-o", out, tree.path("class")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "ceqcheck-cli: '" + tree.path("class/zhang/main.c") +
+                            "': its report would replace the source '" + tree.path("class/li/main.c") + "'\n");
+  EXPECT_EQ(ReadFileBytes(tree.path("class/li/main.c")), "  if (x == 1) y();\n");
+  EXPECT_TRUE(fs::is_symlink(out + "/zhang/main.c.txt"));
+  // The link to nothing gives way to the report; the old report's mode stays.
+  EXPECT_FALSE(fs::is_symlink(out + "/li/main.c.txt"));
+  EXPECT_FALSE(fs::exists(out + "/nowhere.txt"));
+  EXPECT_EQ(ReadFileBytes(out + "/li/main.c.txt"), Gbk("分析完毕！\r\n"));
+  EXPECT_EQ(ReadFileBytes(out + "/zhang/sub/util.H.txt"), "if (e = 1) f();\r\n" + Gbk("分析完毕！\r\n"));
+  struct stat status {};
+  ASSERT_EQ(::stat((out + "/zhang/sub/util.H.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
 TEST(ConsoleTools, ManySourcesAreSharedOutInOrder) {
   // More sources than cores: what they say comes in the order of the sources.
   TempDir dir;

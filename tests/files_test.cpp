@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,43 @@ TEST(SafeFile, KeepsTheModeOfTheFileItReplaces) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+TEST(SafeFile, WhileWrittenNoMoreOpenThanTheFileItBecomes) {
+  TempDir dir;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const struct {
+    const char* name;
+    std::optional<mode_t> existing;
+    mode_t mode;
+  } cases[] = {
+      {"new", std::nullopt, 0666 & ~mask},
+      {"private", 0600, 0600},
+      {"open to all", 0666, 0666},
+      {"a program", 0750, 0750},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.file(std::string(c.name) + ".txt");
+    if (c.existing) {
+      WriteFileBytes(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+    }
+    SafeFile file(target);
+    file.write("new");
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (!entry.path().filename().string().starts_with("." + std::string(c.name))) continue;
+      struct stat temporary {};
+      ASSERT_EQ(::stat(entry.path().c_str(), &temporary), 0);
+      EXPECT_EQ(temporary.st_mode & 07777 & ~c.mode, 0u);
+    }
+    ASSERT_TRUE(file.commit());
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    EXPECT_EQ(ReadFileBytes(target), "new");
+  }
+}
+
 TEST(SafeFile, WritesThroughASymbolicLink) {
   TempDir dir;
   WriteFileBytes(dir.file("real.txt"), "old");
@@ -125,6 +163,30 @@ TEST(SafeFile, CannotCreate) {
   }
   EXPECT_TRUE(fs::is_directory(dir.file("folder")));
   EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+}
+
+TEST(MakeFolders, AsMkdirP) {
+  TempDir dir;
+  WriteFileBytes(dir.file("file"), "");
+  const struct {
+    const char* name;
+    std::string folder;
+    bool made;
+  } cases[] = {
+      {"under one that is there", dir.file("a"), true},
+      {"three deep", dir.file("b/c/d"), true},
+      {"there already", dir.file("b/c"), true},
+      {"a file of that name", dir.file("file"), true},
+      {"under a file", dir.file("file/e"), false},
+      {"where no folder can be made", "/proc/no/such", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MakeFolders(c.folder), c.made);
+  }
+  EXPECT_TRUE(fs::is_directory(dir.file("a")));
+  EXPECT_TRUE(fs::is_directory(dir.file("b/c/d")));
+  EXPECT_TRUE(fs::is_regular_file(dir.file("file")));
 }
 
 TEST(SafeFile, AWriteThatStopsShortIsAWriteError) {

@@ -38,12 +38,10 @@ char* SourcePieces::Window::room(std::size_t count) {
   if (used + count <= capacity_) {
     std::memmove(data_.get(), data_.get() + begin_, used);
   } else {
-    const std::size_t capacity = std::max({2 * capacity_, used + count, kWindowRoom});
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    if (used != 0) std::memcpy(data.get(), data_.get() + begin_, used);
-    data_ = std::move(data);
-    capacity_ = capacity;
-    AdviseHugePages(data_.get(), capacity_);
+    HugeBuffer grown = MakeHugeBuffer(std::max({2 * capacity_, used + count, kWindowRoom}));
+    if (used != 0) std::memcpy(grown.data.get(), data_.get() + begin_, used);
+    data_ = std::move(grown.data);
+    capacity_ = grown.capacity;
   }
   begin_ = 0;
   end_ = used;

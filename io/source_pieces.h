@@ -11,6 +11,7 @@
 #include "analysed_text.h"
 #include "byte_source.h"
 #include "decoding.h"
+#include "huge_pages.h"
 #include "read_ahead.h"
 
 // Builds the analysed text of a source's bytes in pieces of whole lines, as
@@ -52,7 +53,7 @@ class SourcePieces final : public PieceMaker {
     void added(std::size_t count) { end_ += count; }
 
    private:
-    std::unique_ptr<char[]> data_;
+    std::unique_ptr<char[], FreeHugeBuffer> data_;  // in 2 MB pages: made once, used for every source
     std::size_t capacity_ = 0, begin_ = 0, end_ = 0;
   };
 

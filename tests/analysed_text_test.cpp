@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -11,6 +12,7 @@
 #include "decoding.h"
 #include "encoding.h"
 #include "gb18030_reference.h"
+#include "huge_pages.h"
 #include "text_mixtures.h"
 
 namespace {
@@ -328,6 +330,23 @@ TEST(HoldsOnlyLineBreaks, SourcesWithoutCharacters) {
     std::string other = breaks;
     other[at] = at % 2 == 0 ? 'x' : '\0';
     EXPECT_FALSE(HoldsOnlyLineBreaks(other)) << "at " << at;
+  }
+}
+
+TEST(HugeBuffer, WholeTwoMegabytePages) {
+  constexpr std::size_t kPage = std::size_t{2} << 20;
+  const struct {
+    std::size_t size, capacity;
+  } cases[] = {{0, kPage}, {1, kPage}, {kPage, kPage}, {kPage + 1, 2 * kPage}, {5 << 20, 3 * kPage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const HugeBuffer buffer = MakeHugeBuffer(c.size);
+    ASSERT_NE(buffer.data, nullptr);
+    EXPECT_EQ(buffer.capacity, c.capacity);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data.get()) % kPage, 0u);
+    buffer.data[0] = 'a';
+    buffer.data[buffer.capacity - 1] = 'z';
+    EXPECT_EQ(buffer.data[0] + buffer.data[buffer.capacity - 1], 'a' + 'z');
   }
 }
 

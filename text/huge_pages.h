@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 // Buffers of many megabytes filled at once (a long line, a whole source):
 // touching fresh memory a 4 KB page at a time costs more than what is
@@ -12,3 +13,15 @@ inline constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 
 // Advises the whole 2 MB pages inside [data, data + size).
 void AdviseHugePages(const void* data, std::size_t size);
+
+// A buffer of at least `size` bytes made of whole 2 MB pages, advised to be
+// backed by them: its first use costs a fault for each 2 MB rather than for
+// each 4 KB. For a buffer used again and again, whatever its size.
+struct FreeHugeBuffer {
+  void operator()(char* data) const;
+};
+struct HugeBuffer {
+  std::unique_ptr<char[], FreeHugeBuffer> data;
+  std::size_t capacity = 0;  // `size` rounded up to whole 2 MB pages
+};
+HugeBuffer MakeHugeBuffer(std::size_t size);

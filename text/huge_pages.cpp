@@ -26,13 +26,19 @@ void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::si
 
 void FreeHugeBuffer::operator()(char* data) const { std::free(data); }
 
+void* AllocateInHugePages(std::size_t size, std::size_t* capacity) {
+  const std::size_t whole = (std::max<std::size_t>(size, 1) + kHugePage - 1) / kHugePage * kHugePage;
+  void* data = std::aligned_alloc(kHugePage, whole);
+#ifdef MADV_HUGEPAGE
+  if (data != nullptr) ::madvise(data, whole, MADV_HUGEPAGE);  // advice: a failure changes nothing
+#endif
+  if (capacity != nullptr) *capacity = whole;
+  return data;
+}
+
 HugeBuffer MakeHugeBuffer(std::size_t size) {
   HugeBuffer buffer;
-  buffer.capacity = (std::max<std::size_t>(size, 1) + kHugePage - 1) / kHugePage * kHugePage;
-  buffer.data.reset(static_cast<char*>(std::aligned_alloc(kHugePage, buffer.capacity)));
+  buffer.data.reset(static_cast<char*>(AllocateInHugePages(size, &buffer.capacity)));
   if (!buffer.data) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  ::madvise(buffer.data.get(), buffer.capacity, MADV_HUGEPAGE);  // advice: a failure changes nothing
-#endif
   return buffer;
 }

@@ -14,9 +14,13 @@ inline constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 // Advises the whole 2 MB pages inside [data, data + size).
 void AdviseHugePages(const void* data, std::size_t size);
 
-// A buffer of at least `size` bytes made of whole 2 MB pages, advised to be
-// backed by them: its first use costs a fault for each 2 MB rather than for
-// each 4 KB. For a buffer used again and again, whatever its size.
+// At least `size` bytes made of whole 2 MB pages, advised to be backed by
+// them: their first use costs a fault for each 2 MB rather than for each
+// 4 KB. Their count (`size` rounded up to whole pages) goes to *capacity.
+// Freed with std::free; nullptr when there is no memory.
+void* AllocateInHugePages(std::size_t size, std::size_t* capacity = nullptr);
+
+// Such bytes as a buffer, for one used again and again, whatever its size.
 struct FreeHugeBuffer {
   void operator()(char* data) const;
 };

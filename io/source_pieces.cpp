@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "huge_pages.h"
-
 namespace {
 
 // Bytes are read this many at a time; a piece of text is about as long. Small
@@ -22,7 +20,7 @@ constexpr std::uint64_t kMostRoom = std::uint64_t{256} << 20;
 // The room first made for the bytes read, and for a piece of text: enough
 // for a piece's bytes and a read's worth more (read on ahead to tell the
 // format); for a piece in which every break takes two bytes. Made once, each
-// then used again and again.
+// then used again and again (the window's in whole 2 MB pages).
 constexpr std::size_t kWindowRoom = 3 * kChunk;
 constexpr std::size_t kTextRoom = 4 * kChunk;
 

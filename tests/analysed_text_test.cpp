@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -348,6 +350,9 @@ TEST(HugeBuffer, WholeTwoMegabytePages) {
     buffer.data[buffer.capacity - 1] = 'z';
     EXPECT_EQ(buffer.data[0] + buffer.data[buffer.capacity - 1], 'a' + 'z');
   }
+  // More than can be had, rounded up to whole pages, never wraps round.
+  EXPECT_EQ(AllocateInHugePages(std::numeric_limits<std::size_t>::max() - 1), nullptr);
+  EXPECT_THROW(MakeHugeBuffer(std::numeric_limits<std::size_t>::max()), std::bad_alloc);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,10 @@ TEST(LargeBlocks, AMegabyteAndMoreStartOnA2MBPage) {
     allOnPages = allOnPages && onAPage(small.back().get());
   }
   EXPECT_FALSE(allOnPages);
+  // A size past any memory is refused, not rounded round to a small block
+  // (known only as the test runs: the compiler refuses it as a constant).
+  volatile std::size_t pastAnyMemory = std::numeric_limits<std::size_t>::max() - 1;
+  EXPECT_THROW(static_cast<void>(::operator new(pastAnyMemory)), std::bad_alloc);
   // Blocks of every kind go back, with and without their size.
   delete new int(7);
   delete[] new char[0];

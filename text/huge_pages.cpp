@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
@@ -27,6 +28,7 @@ void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::si
 void FreeHugeBuffer::operator()(char* data) const { std::free(data); }
 
 void* AllocateInHugePages(std::size_t size, std::size_t* capacity) {
+  if (size > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;  // no such memory
   const std::size_t whole = (std::max<std::size_t>(size, 1) + kHugePage - 1) / kHugePage * kHugePage;
   void* data = std::aligned_alloc(kHugePage, whole);
 #ifdef MADV_HUGEPAGE

@@ -332,8 +332,9 @@ int main(int argc, char** argv) {
   if (!pascalTree.empty()) {
     const std::vector<std::string> halves = halvesOf(pascalTree, treeFiles);
     const std::string oneJobOn = quoted(PASLEX_CLI) + " -j1 -o " + quoted(out);
-    const std::string sideBySide =
-        oneJobOn + "/a " + quoted(halves[0]) + " & " + oneJobOn + "/b " + quoted(halves[1]) + "; wait";
+    // The worse of the two statuses, so that a failure of either is seen.
+    const std::string sideBySide = oneJobOn + "/a " + quoted(halves[0]) + " & " + oneJobOn + "/b " +
+                                   quoted(halves[1]) + "; b=$?; wait $!; a=$?; exit $((a > b ? a : b))";
     const std::vector<double> jobs = inTurn({{PASLEX_CLI, "-j1", "-o", out, pascalTree},
                                              {PASLEX_CLI, "-j2", "-o", out, pascalTree},
                                              {"/bin/sh", "-c", sideBySide}},

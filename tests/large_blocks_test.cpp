@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
